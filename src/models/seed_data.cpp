@@ -1,0 +1,6 @@
+#include "models/seed_data.h"
+
+QList<Reference> getSeedData()
+{
+    return {};
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/url_launcher.h"
+
+// Opens links with the desktop's registered handlers.
+class DesktopUrlLauncher : public UrlLauncher
+{
+public:
+    bool openUrl(const QUrl &url) override;
+};
