@@ -1,0 +1,78 @@
+// A modal dialog in the app's look: a title, your content, "Cancel" and one filled action.
+//   AppDialog {
+//       id: deleteDialog
+//       title: "Delete Reference"; acceptText: "Delete"; destructive: true
+//       Label { text: "Delete \"" + title + "\"?"; wrapMode: Text.Wrap; width: parent.width }
+//       onAccepted: state.confirm.answer(true)
+//       onRejected: state.confirm.dismiss()
+//   }
+// Cancel, Escape and a click outside all reject. destructive paints the action red (#EF5350).
+// Open it with deleteDialog.open(); inside a screen state flow use a DialogRequest (see its header).
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+Dialog {
+    id: dialog
+    property string acceptText: "OK"
+    property string cancelText: "Cancel"
+    property bool destructive: false
+    property bool acceptEnabled: true
+    readonly property Item acceptButton: acceptButton
+
+    modal: true
+    focus: true
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(420, (parent ? parent.width : 420) - 48)
+    padding: 24
+    topPadding: 16
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: dialog.title
+
+    background: Rectangle {
+        color: Theme.surfaceContainerHigh
+        radius: Theme.dialogRadius
+        border.width: Theme.isDark ? 1 : 0
+        border.color: Theme.cardBorder
+    }
+
+    header: Text {
+        text: dialog.title
+        visible: text.length > 0
+        font: Theme.headlineSmall
+        color: Theme.onSurface
+        padding: 24
+        bottomPadding: 0
+        elide: Text.ElideRight
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + 24 + 20
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.top: parent.top
+            anchors.topMargin: 4
+            spacing: 8
+            AppButton {
+                variant: "text"
+                text: dialog.cancelText
+                color: Theme.accent
+                onClicked: dialog.reject()
+            }
+            AppButton {
+                id: acceptButton
+                text: dialog.acceptText
+                enabled: dialog.acceptEnabled
+                color: dialog.destructive ? Theme.destructive : Theme.accent
+                onClicked: dialog.accept()
+            }
+        }
+    }
+
+    Overlay.modal: Rectangle { color: Theme.withAlpha(Theme.scrim, 0.45) }
+}

@@ -1,0 +1,47 @@
+// A full page pushed on the navigation stack: an app bar with a back arrow and a title, then
+// your content.
+//   AppPage {
+//       title: "Manage Categories"
+//       actions: [ IconButton { iconName: "add"; tooltip: "Add Category" } ]
+//       ColumnLayout { anchors.fill: parent; ... }
+//   }
+// Push it with Navigation.push(component, { ...required properties }); the back arrow pops it.
+// Set showBack: false for a page that must not be left that way.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Nookmark
+
+Page {
+    id: page
+    property bool showBack: true
+    property alias actions: actionRow.data
+    property alias appBar: bar
+
+    background: Rectangle { color: Theme.scaffold }
+
+    header: AppBar {
+        id: bar
+        IconButton {
+            visible: page.showBack
+            iconName: "arrow_back"
+            tooltip: "Back"
+            iconColor: Theme.onSurface
+            onClicked: Navigation.pop()
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: page.showBack ? 4 : 8
+            text: page.title
+            font: Theme.titleLarge
+            color: Theme.onSurface
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Row {
+            id: actionRow
+            spacing: 4
+        }
+    }
+}

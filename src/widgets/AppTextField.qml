@@ -1,0 +1,46 @@
+// A text field in the theme's input look (filled, radius 10, padding 14/12, focus border).
+//   AppTextField { placeholderText: "https://…"; iconName: "link"; onAccepted: ... }
+// `label` (or else the placeholder) is the accessible name. Set `plain: true` for a field without
+// border or fill, e.g. inside the app bar.
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+TextField {
+    id: field
+    property string iconName
+    property string label
+    property bool plain: false
+
+    leftPadding: (plain ? 4 : Theme.inputPaddingHorizontal) + (iconName.length > 0 ? 32 : 0)
+    rightPadding: plain ? 4 : Theme.inputPaddingHorizontal
+    topPadding: plain ? 8 : Theme.inputPaddingVertical
+    bottomPadding: plain ? 8 : Theme.inputPaddingVertical
+    font: Theme.bodyLarge
+    color: Theme.onSurface
+    placeholderTextColor: Theme.onSurfaceVariant
+    selectionColor: Theme.withAlpha(Theme.accent, 0.4)
+    selectedTextColor: Theme.onSurface
+    selectByMouse: true
+    verticalAlignment: TextInput.AlignVCenter
+
+    Accessible.role: Accessible.EditableText
+    Accessible.name: label.length > 0 ? label : placeholderText
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 48
+        radius: Theme.inputRadius
+        color: field.plain ? "transparent" : Theme.inputFill
+        border.width: field.plain ? 0 : field.activeFocus ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
+        border.color: field.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
+        Icon {
+            visible: field.iconName.length > 0
+            name: field.iconName
+            size: 20
+            color: Theme.onSurfaceVariant
+            x: field.plain ? 4 : Theme.inputPaddingHorizontal
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,16 @@
+// The visible keyboard-focus frame. Put it inside a control's background:
+//   background: Rectangle { ...; FocusRing { target: control; radius: parent.radius } }
+// Shown only when focus came from the keyboard (visualFocus), as users expect.
+import QtQuick
+import Nookmark
+
+Rectangle {
+    property Item target
+    anchors.fill: parent
+    anchors.margins: -3
+    color: "transparent"
+    border.width: 2
+    border.color: Theme.accent
+    radius: 8
+    visible: target !== null && target.visualFocus === true
+}

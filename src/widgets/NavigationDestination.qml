@@ -1,0 +1,61 @@
+// One destination of the bottom navigation bar: a glyph in a pill indicator and a label below.
+//   NavigationDestination { label: "Favourites"; iconName: "star_outline"; selectedIconName: "star"
+//                           selected: state.selectedTab === 1; onClicked: state.selectTab(1) }
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+AbstractButton {
+    id: control
+    property string label
+    property string iconName
+    property string selectedIconName: iconName
+    property bool selected: false
+
+    implicitWidth: 96
+    implicitHeight: Theme.navigationBarHeight
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    checkable: false
+
+    Accessible.role: Accessible.PageTab
+    Accessible.name: control.label
+    Accessible.checkable: true
+    Accessible.checked: control.selected
+    Accessible.selected: control.selected
+    Accessible.onPressAction: control.clicked()
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
+
+    background: Item {}
+    contentItem: Item {
+        Rectangle {
+            id: indicator
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 12
+            width: 64
+            height: 32
+            radius: 16
+            color: control.selected ? Theme.navigationIndicator
+                 : control.hovered ? Theme.withAlpha(Theme.onSurface, 0.08) : "transparent"
+            Icon {
+                anchors.centerIn: parent
+                name: control.selected ? control.selectedIconName : control.iconName
+                size: 24
+                color: control.selected ? (Theme.isDark ? Theme.primary : Theme.onSecondaryContainer)
+                                        : Theme.onSurfaceVariant
+            }
+            FocusRing { target: control; radius: 19 }
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: indicator.bottom
+            anchors.topMargin: 4
+            text: control.label
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
+            font.weight: control.selected ? Font.DemiBold : Font.Medium
+            color: control.selected ? Theme.onSurface : Theme.onSurfaceVariant
+        }
+    }
+}

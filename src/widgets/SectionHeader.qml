@@ -1,0 +1,18 @@
+// A caption above a group of settings: SectionHeader { title: "Appearance" }
+import QtQuick
+import Nookmark
+
+Text {
+    property string title
+    text: title.toUpperCase()
+    topPadding: 20
+    bottomPadding: 8
+    leftPadding: 4
+    font.family: Theme.fontFamily
+    font.pixelSize: 12
+    font.weight: Font.Bold
+    font.letterSpacing: 1.2
+    color: Theme.onSurfaceVariant
+    Accessible.role: Accessible.Heading
+    Accessible.name: title
+}

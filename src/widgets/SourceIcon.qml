@@ -1,0 +1,48 @@
+// A coloured tile that tells the kind of link: SourceIcon { reference: model.reference; size: 34 }
+// (or set sourceType directly: "youtube", "maps", "wikipedia", "news", "google", "image", "web").
+import QtQuick
+import Nookmark
+
+Rectangle {
+    id: tile
+    property var reference: null
+    property string sourceType: reference ? String(reference.sourceType) : "web"
+    property real size: 34
+
+    // Exact, case-sensitive matches in table order; anything else is the web globe.
+    function _icon(type) {
+        if (type === "youtube") return "play_circle_filled"
+        if (type === "maps") return "place"
+        if (type === "wikipedia") return "menu_book"
+        if (type === "news") return "article"
+        if (type === "google") return "g_mobiledata"
+        if (type === "image") return "image"
+        return "language"
+    }
+    function _bgColor(type) {
+        if (type === "youtube") return "#FF0000"
+        if (type === "maps") return "#34A853"
+        if (type === "wikipedia") return "#54A3FF"
+        if (type === "news") return "#1A73E8"
+        if (type === "google") return "#4285F4"
+        if (type === "image") return "#EA4335"
+        return "#546E7A"
+    }
+
+    readonly property string glyph: _icon(sourceType)
+
+    width: size
+    height: size
+    radius: size / 4
+    color: _bgColor(sourceType)
+
+    Accessible.role: Accessible.Graphic
+    Accessible.name: sourceType
+
+    Icon {
+        anchors.centerIn: parent
+        name: tile.glyph
+        size: tile.size / 2
+        color: "white"
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QVariantMap>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+
+// The one page stack of the window. The root view registers its StackView (`Navigation.stack =
+// stack`); any view then opens a full page with
+//   Navigation.push(addEditPage, { appState: appState })          // a Component or a URL
+//   Navigation.push(categoryPage, {}, function() { state.onCategoryScreenClosed() })
+// where the optional third argument runs once the page has been closed, and closes the top page
+// with Navigation.pop(). push returns the new page item.
+class Navigation : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QQuickItem *stack READ stack WRITE setStack NOTIFY stackChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
+    Q_PROPERTY(QQuickItem *currentPage READ currentPage NOTIFY depthChanged)
+
+public:
+    static Navigation *instance();
+    static Navigation *create(QQmlEngine *, QJSEngine *);
+
+    [[nodiscard]] QQuickItem *stack() const { return m_stack; }
+    void setStack(QQuickItem *stack);
+    [[nodiscard]] int depth() const;
+    [[nodiscard]] QQuickItem *currentPage() const;
+
+    Q_INVOKABLE QQuickItem *push(const QVariant &page, const QVariantMap &properties = {},
+                                 const QJSValue &onClosed = {});
+    // Closes the top page; the home page stays.
+    Q_INVOKABLE bool pop();
+
+Q_SIGNALS:
+    void stackChanged();
+    void depthChanged();
+
+private:
+    Navigation() = default;
+    QJSValue callStack(const char *method, const QJSValueList &arguments);
+
+    QPointer<QQuickItem> m_stack;
+};
