@@ -1,6 +1,9 @@
 #include "platform/platform.h"
 
 #include "platform/desktop_clipboard.h"
+#include "platform/desktop_documents_directory.h"
+#include "platform/desktop_file_picker.h"
+#include "platform/desktop_share_sheet.h"
 #include "platform/desktop_url_launcher.h"
 
 namespace {
@@ -50,6 +53,12 @@ void installDesktopDefaults()
         services.clipboard = std::make_unique<DesktopClipboard>();
     if (!services.urlLauncher)
         services.urlLauncher = std::make_unique<DesktopUrlLauncher>();
+    if (!services.documentsDirectory)
+        services.documentsDirectory = std::make_unique<DesktopDocumentsDirectory>();
+    if (!services.filePicker)
+        services.filePicker = std::make_unique<DesktopFilePicker>();
+    if (!services.shareSheet)
+        services.shareSheet = std::make_unique<DesktopShareSheet>();
 }
 
 } // namespace Platform

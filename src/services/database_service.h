@@ -49,7 +49,8 @@ public:
 private:
     DatabaseService() = default;
     QCoro::Task<std::shared_ptr<SqliteDatabase>> _initDb();
-    static QCoro::Task<> _onCreate(SqliteDatabase &db, int version);
+    // Creates both tables and the seed rows of a new file, inside the open transaction.
+    static void _onCreate(sqlite3 *connection);
 
     std::shared_ptr<SqliteDatabase> m_database;
 };

@@ -1,0 +1,53 @@
+#include "platform/platform.h"
+#include "services/app_state.h"
+#include "services/database_service.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
+
+namespace {
+
+// Loads the library, then shows the home screen; when loading fails, shows why instead.
+QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState)
+{
+    try {
+        co_await appState.init();
+    } catch (const std::exception &error) {
+        const QString message = QStringLiteral("Nookmark could not open its library at %1:\n%2")
+                                    .arg(DatabaseService::databasePath(), QString::fromUtf8(error.what()));
+        engine.setInitialProperties({{QStringLiteral("message"), message}});
+        engine.loadFromModule("Nookmark", "StartupError");
+        co_return;
+    }
+    engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&appState)}});
+    engine.loadFromModule("Nookmark", "Main");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Nookmark"));
+    QApplication::setApplicationVersion(QStringLiteral(NOOKMARK_VERSION));
+    QApplication::setOrganizationName(QStringLiteral("Nookmark"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    Platform::installDesktopDefaults();
+
+    AppState appState;
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    start(engine, appState);
+    return app.exec();
+}

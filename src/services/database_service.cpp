@@ -1,0 +1,290 @@
+#include "services/database_service.h"
+
+#include "models/seed_data.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QSet>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kRefs = QStringLiteral("refs");
+const QString kCategories = QStringLiteral("categories");
+const QString kDefaultColor = QStringLiteral("#9CA3AF");
+
+const QString kCreateRefs = QStringLiteral(
+    "CREATE TABLE refs ("
+    "id TEXT PRIMARY KEY, "
+    "sl INTEGER, "
+    "url TEXT NOT NULL, "
+    "title TEXT NOT NULL, "
+    "description TEXT, "
+    "category TEXT, "
+    "tags TEXT, "
+    "is_favourite INTEGER DEFAULT 0, "
+    "created_at TEXT, "
+    "updated_at TEXT)");
+
+const QString kCreateCategories = QStringLiteral(
+    "CREATE TABLE categories ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "name TEXT UNIQUE NOT NULL, "
+    "color_hex TEXT)");
+
+struct SeedCategory
+{
+    const char16_t *name;
+    const char16_t *colorHex;
+};
+
+constexpr SeedCategory kSeedCategories[] = {
+    {u"AI", u"#6C63FF"},         {u"App Building", u"#2DD4A0"}, {u"Politics", u"#F87171"},
+    {u"History", u"#FBBF24"},    {u"Technology", u"#60A5FA"},   {u"News", u"#F472B6"},
+    {u"Religion", u"#A78BFA"},   {u"Music", u"#F9A8D4"},        {u"Books", u"#86EFAC"},
+    {u"Language", u"#67E8F9"},   {u"Motivation", u"#FCD34D"},   {u"Personal", u"#C084FC"},
+    {u"Location", u"#34D399"},   {u"General", u"#9CA3AF"},
+};
+
+QVariant columnValue(sqlite3_stmt *statement, int index)
+{
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, index));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, index)),
+                                          sqlite3_column_bytes(statement, index)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, index)),
+                                   sqlite3_column_bytes(statement, index)));
+    default:
+        return QVariant();
+    }
+}
+
+// Reads every row of refs on the database thread straight into records, with the same
+// rules as Reference::fromMap.
+QList<Reference> readAllReferences(sqlite3 *connection)
+{
+    sqlite3_stmt *statement = nullptr;
+    const char *sql = "SELECT * FROM refs ORDER BY sl ASC";
+    int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
+
+    const int columnCount = sqlite3_column_count(statement);
+    QStringList columns;
+    for (int i = 0; i < columnCount; ++i)
+        columns.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+
+    QList<Reference> references;
+    QVariantMap row;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < columnCount; ++i)
+            row.insert(columns.at(i), columnValue(statement, i));
+        references.append(Reference::fromMap(row));
+    }
+    if (rc != SQLITE_DONE)
+        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
+    return references;
+}
+
+} // namespace
+
+DatabaseService &DatabaseService::instance()
+{
+    static DatabaseService _instance;
+    return _instance;
+}
+
+QString DatabaseService::databasePath()
+{
+    return SqliteDatabase::defaultDatabasesPath() + QStringLiteral("/nookmark.db");
+}
+
+void DatabaseService::resetForTesting()
+{
+    m_database.reset();
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
+{
+    if (m_database)
+        co_return m_database;
+    co_return co_await _initDb();
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
+{
+    SqliteDatabase::OpenOptions options;
+    options.version = 1;
+    options.onCreate = [](SqliteDatabase &, sqlite3 *connection, int) { _onCreate(connection); };
+    auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
+    if (!m_database)
+        m_database = opened;
+    co_return m_database;
+}
+
+void DatabaseService::_onCreate(sqlite3 *connection)
+{
+    {
+        SqliteDatabase::executeOn(connection, kCreateRefs, {});
+        SqliteDatabase::executeOn(connection, kCreateCategories, {});
+        SqliteDatabase::Batch seedReferences;
+        for (const Reference &reference : getSeedData())
+            seedReferences.insert(kRefs, reference.toMap(), ConflictAlgorithm::Ignore);
+        SqliteDatabase::commitOn(connection, seedReferences);
+        SqliteDatabase::Batch seedCategories;
+        for (const SeedCategory &category : kSeedCategories) {
+            seedCategories.insert(kCategories,
+                                  {{QStringLiteral("name"), QString::fromUtf16(category.name)},
+                                   {QStringLiteral("color_hex"), QString::fromUtf16(category.colorHex)}},
+                                  ConflictAlgorithm::Ignore);
+        }
+        SqliteDatabase::commitOn(connection, seedCategories);
+    }
+}
+
+QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
+{
+    auto db = co_await database();
+    co_return co_await db->run<QList<Reference>>(readAllReferences);
+}
+
+QCoro::Task<> DatabaseService::insertReference(Reference reference)
+{
+    auto db = co_await database();
+    const QueryResult max = co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs"));
+    const qint64 maxSl = max.rows.isEmpty() ? 0 : max.rows.first().value(max.columnIndex(QStringLiteral("max_sl"))).toLongLong();
+    OrderedRow row = reference.toMap();
+    for (auto &[column, value] : row) {
+        if (column == QLatin1String("sl"))
+            value = maxSl + 1;
+    }
+    co_await db->insert(kRefs, row, ConflictAlgorithm::Replace);
+}
+
+QCoro::Task<> DatabaseService::updateReference(Reference reference)
+{
+    auto db = co_await database();
+    const QVariantList where{reference.id()};
+    co_await db->update(kRefs, reference.toMap(), QStringLiteral("id = ?"), where);
+}
+
+QCoro::Task<> DatabaseService::deleteReference(QString id)
+{
+    auto db = co_await database();
+    const QVariantList where{id};
+    co_await db->remove(kRefs, QStringLiteral("id = ?"), where);
+}
+
+QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
+{
+    auto db = co_await database();
+    const ColumnValues values{{QStringLiteral("is_favourite"), isFavourite ? 1 : 0},
+                              {QStringLiteral("updated_at"), Timestamp::now().toText()}};
+    const QVariantList where{id};
+    co_await db->update(kRefs, values, QStringLiteral("id = ?"), where);
+}
+
+QCoro::Task<> DatabaseService::deleteAll()
+{
+    auto db = co_await database();
+    co_await db->remove(kRefs);
+}
+
+QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
+{
+    auto db = co_await database();
+    // Rows are built on the database thread: for a large import that is the bulk of the work.
+    co_await db->run<void>([references = std::move(references)](sqlite3 *connection) {
+        SqliteDatabase::Batch batch;
+        batch.statements.reserve(references.size());
+        for (const Reference &reference : references)
+            batch.insert(kRefs, reference.toMap(), ConflictAlgorithm::Replace);
+        SqliteDatabase::commitOn(connection, batch);
+    });
+}
+
+QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
+{
+    auto db = co_await database();
+    const QueryResult result = co_await db->rawQuery(
+        QStringLiteral("SELECT category, COUNT(*) as cnt FROM refs GROUP BY category ORDER BY cnt DESC"));
+    CategoryCounts counts;
+    const int name = result.columnIndex(QStringLiteral("category"));
+    const int count = result.columnIndex(QStringLiteral("cnt"));
+    for (const QVariantList &row : result.rows) {
+        // A null category groups the references that have none; it has no name to count under.
+        if (row.at(name).isNull())
+            continue;
+        counts.append({row.at(name).toString(), row.at(count).toInt()});
+    }
+    co_return counts;
+}
+
+QCoro::Task<QStringList> DatabaseService::getCategoryNames()
+{
+    auto db = co_await database();
+    const QueryResult result =
+        co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs ORDER BY category"));
+    QSet<QString> names;
+    const int name = result.columnIndex(QStringLiteral("name"));
+    for (const QVariantList &row : result.rows) {
+        if (!row.at(name).isNull())
+            names.insert(row.at(name).toString());
+    }
+    QStringList sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    co_return sorted;
+}
+
+QCoro::Task<QList<QVariantMap>> DatabaseService::getCategories()
+{
+    auto db = co_await database();
+    const QueryResult result = co_await db->query(kCategories, QStringLiteral("name ASC"));
+    QList<QVariantMap> rows;
+    rows.reserve(result.rows.size());
+    for (qsizetype i = 0; i < result.rows.size(); ++i)
+        rows.append(result.rowAsMap(i));
+    co_return rows;
+}
+
+QCoro::Task<> DatabaseService::addCategory(QString name, QString colorHex)
+{
+    auto db = co_await database();
+    const ColumnValues values{{QStringLiteral("name"), name}, {QStringLiteral("color_hex"), colorHex}};
+    co_await db->insert(kCategories, values, ConflictAlgorithm::Ignore);
+}
+
+QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHex)
+{
+    auto db = co_await database();
+    const ColumnValues color{{QStringLiteral("color_hex"), colorHex}};
+    const QVariantList where{name};
+    const int changed = co_await db->update(kCategories, color, QStringLiteral("name = ?"), where);
+    if (changed == 0) {
+        const ColumnValues row{{QStringLiteral("name"), name}, {QStringLiteral("color_hex"), colorHex}};
+        co_await db->insert(kCategories, row, ConflictAlgorithm::Replace);
+    }
+}
+
+QCoro::Task<> DatabaseService::deleteCategory(QString name)
+{
+    auto db = co_await database();
+    const QVariantList where{name};
+    co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
+}
+
+QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
+{
+    auto db = co_await database();
+    const ColumnValues values{{QStringLiteral("category"), QStringLiteral("General")},
+                              {QStringLiteral("updated_at"), Timestamp::now().toText()}};
+    const QVariantList where{name};
+    co_await db->update(kRefs, values, QStringLiteral("category = ?"), where);
+    co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
+}

@@ -1,0 +1,310 @@
+#include "services/database_service.h"
+#include "await_task.h"
+#include "temp_working_directory.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+DatabaseService &db()
+{
+    return DatabaseService::instance();
+}
+
+Reference makeReference(const QString &title, const QString &category = QStringLiteral("AI"), qint64 sl = 0)
+{
+    return Reference(sl, QStringLiteral("https://example.com/") + title, title, QString(), category, QString(), false);
+}
+
+// Reads the file with a separate connection, as an outside tool would see it.
+QList<QStringList> readFile(const QString &sql)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &statement, nullptr);
+    QList<QStringList> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+            row.append(text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+        }
+        rows.append(row);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
+
+QString updatedAtOf(const QString &id)
+{
+    return readFile(QStringLiteral("SELECT updated_at FROM refs WHERE id = '%1'").arg(id)).value(0).value(0);
+}
+
+QCoro::Task<> openInto(std::shared_ptr<SqliteDatabase> &target)
+{
+    target = co_await db().database();
+}
+
+} // namespace
+
+class TestDatabaseService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newDatabaseHasSchemaSeedAndVersion()
+    {
+        TempWorkingDirectory dir;
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/.nookmark/data/databases/nookmark.db")));
+        QCOMPARE(readFile(QStringLiteral("PRAGMA user_version")).value(0).value(0), QStringLiteral("1"));
+        const auto tables = readFile(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        QCOMPARE(tables.size(), 2);
+        QCOMPARE(tables[0][1], QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE NOT NULL, color_hex TEXT)"));
+        QCOMPARE(tables[1][1], QStringLiteral("CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, title TEXT NOT NULL, description TEXT, category TEXT, tags TEXT, is_favourite INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT)"));
+        const auto seeds = readFile(QStringLiteral("SELECT id, name, color_hex FROM categories ORDER BY id"));
+        QCOMPARE(seeds.size(), 14);
+        QCOMPARE(seeds.first(), (QStringList{QStringLiteral("1"), QStringLiteral("AI"), QStringLiteral("#6C63FF")}));
+        QCOMPARE(seeds[12], (QStringList{QStringLiteral("13"), QStringLiteral("Location"), QStringLiteral("#34D399")}));
+        QCOMPARE(seeds.last(), (QStringList{QStringLiteral("14"), QStringLiteral("General"), QStringLiteral("#9CA3AF")}));
+
+        const auto categories = awaitTask(db().getCategories());
+        QCOMPARE(categories.size(), 14);
+        QCOMPARE(categories.first().value(QStringLiteral("name")).toString(), QStringLiteral("AI"));
+        QCOMPARE(categories.last().value(QStringLiteral("name")).toString(), QStringLiteral("Technology"));
+        QVERIFY(awaitTask(db().getCategoryCounts()).isEmpty());
+        QVERIFY(awaitTask(db().getCategoryNames()).isEmpty());
+    }
+
+    void reopeningChangesNothing()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().addCategory(QStringLiteral("Extra")));
+        awaitTask(db().updateCategoryColor(QStringLiteral("AI"), QStringLiteral("#000000")));
+        db().resetForTesting();
+        QCOMPARE(awaitTask(db().getCategories()).size(), 15);
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0),
+                 QStringLiteral("#000000"));
+    }
+
+    void twoOperationsBeforeOpenShareOneConnection()
+    {
+        TempWorkingDirectory dir;
+        std::shared_ptr<SqliteDatabase> a;
+        std::shared_ptr<SqliteDatabase> b;
+        auto first = openInto(a);
+        auto second = openInto(b);
+        QVERIFY(!a && !b); // both still opening
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QVERIFY(a);
+        QCOMPARE(a.get(), b.get());
+        QCOMPARE(awaitTask(db().database()).get(), a.get());
+    }
+
+    void statementsRunInIssueOrder()
+    {
+        TempWorkingDirectory dir;
+        auto database = awaitTask(db().database());
+        // Issued without waiting in between: each statement sees the ones issued before it.
+        QList<QFuture<QueryResult>> reads;
+        for (int i = 0; i < 20; ++i) {
+            database->insert(QStringLiteral("refs"), makeReference(QString::number(i)).toMap());
+            reads.append(database->rawQuery(QStringLiteral("SELECT count(*) FROM refs")));
+        }
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(reads[i].result().rows.value(0).value(0).toInt(), i + 1);
+    }
+
+    void serialNumbers()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"), QStringLiteral("AI"), 99)));
+        QCOMPARE(awaitTask(db().getAllReferences()).value(0).sl(), 1);
+        awaitTask(db().bulkInsert({makeReference(QStringLiteral("b"), QStringLiteral("AI"), 2),
+                                        makeReference(QStringLiteral("c"), QStringLiteral("AI"), 5)}));
+        awaitTask(db().insertReference(makeReference(QStringLiteral("d"))));
+        auto all = awaitTask(db().getAllReferences());
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.last().sl(), 6);
+        QCOMPARE(all.last().title(), QStringLiteral("d"));
+        awaitTask(db().deleteReference(all.last().id()));
+        awaitTask(db().insertReference(makeReference(QStringLiteral("e"))));
+        QCOMPARE(awaitTask(db().getAllReferences()).last().sl(), 6);
+    }
+
+    void textStoredByteForByte()
+    {
+        TempWorkingDirectory dir;
+        const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE refs; -- 🚀 Café ünïcödé 日本");
+        const Reference reference(0, tricky, tricky, tricky, tricky, tricky, true);
+        awaitTask(db().insertReference(reference));
+        const Reference back = awaitTask(db().getAllReferences()).value(0);
+        QCOMPARE(back.url(), tricky);
+        QCOMPARE(back.title(), tricky);
+        QCOMPARE(back.description(), tricky);
+        QCOMPARE(back.category(), tricky);
+        QCOMPARE(back.tags(), tricky);
+        QCOMPARE(back.createdAt(), reference.createdAt());
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("1"));
+    }
+
+    void updateDeleteToggle()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
+        Reference stored = awaitTask(db().getAllReferences()).value(0);
+        const QString before = updatedAtOf(stored.id());
+        QTest::qWait(2);
+        // Setting an already set favourite still stamps the time.
+        awaitTask(db().toggleFavourite(stored.id(), false));
+        QVERIFY(updatedAtOf(stored.id()) != before);
+        awaitTask(db().toggleFavourite(stored.id(), true));
+        QCOMPARE(readFile(QStringLiteral("SELECT is_favourite FROM refs")).value(0).value(0), QStringLiteral("1"));
+
+        const Reference edited(stored.sl(), stored.url(), QStringLiteral("edited"), QStringLiteral("d"), QStringLiteral("Books"),
+                               QStringLiteral("x, y"), false, stored.id(), stored.createdAt());
+        awaitTask(db().updateReference(edited));
+        const Reference back = awaitTask(db().getAllReferences()).value(0);
+        QCOMPARE(back.title(), QStringLiteral("edited"));
+        QCOMPARE(back.sl(), stored.sl());
+        QCOMPARE(back.createdAt(), stored.createdAt());
+        // No matching row is no error.
+        awaitTask(db().updateReference(makeReference(QStringLiteral("ghost"))));
+        awaitTask(db().deleteReference(stored.id()));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    void categoryOperations()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().addCategory(QStringLiteral("AI"), QStringLiteral("#111111")));
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0), QStringLiteral("#6C63FF"));
+        awaitTask(db().addCategory(QStringLiteral("ai")));
+        awaitTask(db().updateCategoryColor(QStringLiteral("Brand new"), QStringLiteral("#ABCDEF")));
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0), QStringLiteral("#ABCDEF"));
+        const auto names = awaitTask(db().getCategories());
+        QCOMPARE(names.size(), 16);
+        QCOMPARE(names.last().value(QStringLiteral("name")).toString(), QStringLiteral("ai"));
+
+        awaitTask(db().bulkInsert({makeReference(QStringLiteral("1"), QStringLiteral("Music"), 1),
+                                        makeReference(QStringLiteral("2"), QStringLiteral("Music"), 2),
+                                        makeReference(QStringLiteral("3"), QStringLiteral("Music"), 3),
+                                        makeReference(QStringLiteral("4"), QStringLiteral("zeta"), 4),
+                                        makeReference(QStringLiteral("5"), QStringLiteral("General"), 5)}));
+        const CategoryCounts counts = awaitTask(db().getCategoryCounts());
+        QCOMPARE(counts.first(), (std::pair<QString, int>(QStringLiteral("Music"), 3)));
+        QCOMPARE(counts.size(), 3);
+        QCOMPARE(awaitTask(db().getCategoryNames()),
+                 (QStringList{QStringLiteral("General"), QStringLiteral("Music"), QStringLiteral("zeta")}));
+
+        const auto all = awaitTask(db().getAllReferences());
+        const QString otherBefore = updatedAtOf(all[3].id());
+        QTest::qWait(2);
+        awaitTask(db().deleteCategoryAndReassign(QStringLiteral("Music")));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0), QStringLiteral("4"));
+        QVERIFY(updatedAtOf(all[0].id()) != all[0].updatedAt().toText());
+        QCOMPARE(updatedAtOf(all[3].id()), otherBefore);
+        QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'Music'")).isEmpty());
+
+        awaitTask(db().deleteCategoryAndReassign(QStringLiteral("General")));
+        QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'General'")).isEmpty());
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0), QStringLiteral("4"));
+
+        awaitTask(db().deleteCategory(QStringLiteral("zeta")));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'zeta'")).value(0).value(0), QStringLiteral("1"));
+
+        awaitTask(db().deleteAll());
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0), QStringLiteral("#ABCDEF"));
+    }
+
+    void failedBatchLeavesTableAsItWas()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("kept"))));
+        // A NULL title breaks NOT NULL half-way through the batch.
+        const QVariantMap broken{{QStringLiteral("id"), QStringLiteral("b")}};
+        QList<Reference> batch{makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y"))};
+        auto database = awaitTask(db().database());
+        SqliteDatabase::Batch raw;
+        for (const Reference &reference : batch)
+            raw.insert(QStringLiteral("refs"), reference.toMap());
+        raw.insert(QStringLiteral("refs"), {{QStringLiteral("id"), QStringLiteral("z")}, {QStringLiteral("title"), QVariant()}});
+        bool failed = false;
+        try {
+            database->commit(raw).waitForFinished();
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY(error.message().contains(QStringLiteral("NOT NULL")));
+        }
+        QVERIFY(failed);
+        QCOMPARE(awaitTask(db().getAllReferences()).size(), 1);
+    }
+
+    void badRowsReachTheCaller()
+    {
+        TempWorkingDirectory dir;
+        auto database = awaitTask(db().database());
+        database->execute(QStringLiteral("INSERT INTO refs (id, sl, url, title) VALUES (?, ?, '', '')"),
+                          {QStringLiteral("x"), QStringLiteral("not a number")}).waitForFinished();
+        bool failed = false;
+        try {
+            awaitTask(db().getAllReferences());
+        } catch (const InvalidRowError &error) {
+            failed = true;
+            QCOMPARE(error.column(), QStringLiteral("sl"));
+        }
+        QVERIFY(failed);
+    }
+
+    void notADatabaseFailsAndIsRetried()
+    {
+        TempWorkingDirectory dir;
+        QDir().mkpath(QFileInfo(DatabaseService::databasePath()).absolutePath());
+        QFile file(DatabaseService::databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        bool failed = false;
+        try {
+            awaitTask(db().getAllReferences());
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY2(error.message().contains(QStringLiteral("not a database")), qPrintable(error.message()));
+        }
+        QVERIFY(failed);
+        QFile check(DatabaseService::databasePath());
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray(4096, 'x')); // nothing overwritten
+        check.close();
+        // Once the file is usable the next operation opens it.
+        QVERIFY(QFile::remove(DatabaseService::databasePath()));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    void folderThatCannotBeCreatedFails()
+    {
+        TempWorkingDirectory dir;
+        // A plain file where the database folder should go.
+        QFile blocker(dir.path() + QStringLiteral("/.nookmark"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        bool failed = false;
+        try {
+            awaitTask(db().getAllReferences());
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY2(error.message().contains(QStringLiteral("cannot create the folder")), qPrintable(error.message()));
+        }
+        QVERIFY(failed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseService)
+#include "tst_database_service.moc"
