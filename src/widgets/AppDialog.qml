@@ -19,6 +19,7 @@ Dialog {
     property bool destructive: false
     property bool acceptEnabled: true
     readonly property Item acceptButton: acceptButton
+    readonly property Item cancelButton: cancelButton
 
     modal: true
     focus: true
@@ -29,8 +30,6 @@ Dialog {
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    Accessible.role: Accessible.Dialog
-    Accessible.name: dialog.title
 
     background: Rectangle {
         color: Theme.surfaceContainerHigh
@@ -59,6 +58,7 @@ Dialog {
             anchors.topMargin: 4
             spacing: 8
             AppButton {
+                id: cancelButton
                 variant: "text"
                 text: dialog.cancelText
                 color: Theme.accent

@@ -23,6 +23,7 @@ Page {
     header: AppBar {
         id: bar
         IconButton {
+            objectName: "pageBackButton"
             visible: page.showBack
             iconName: "arrow_back"
             tooltip: "Back"

@@ -12,6 +12,7 @@ Item {
     implicitWidth: text.implicitWidth + 12
     implicitHeight: Math.max(text.implicitHeight + 4, fontSize + 8)
     Rectangle {
+        objectName: "box"
         anchors.fill: parent
         radius: 6
         color: Theme.withAlpha(badge.color, 0.15)
@@ -23,6 +24,7 @@ Item {
 
     Text {
         id: text
+        objectName: "label"
         anchors.centerIn: parent
         text: badge.label.toUpperCase()
         font.family: Theme.fontFamily

@@ -26,6 +26,7 @@ Rectangle {
         anchors.rightMargin: 2
         spacing: 4
         Text {
+            objectName: "urlText"
             Layout.fillWidth: true
             text: row.url
             font.family: Theme.monospaceFamily
@@ -38,6 +39,7 @@ Rectangle {
         }
         IconButton {
             id: copyButton
+            objectName: "copyButton"
             iconName: "content_copy"
             tooltip: "Copy URL"
             iconSize: 18

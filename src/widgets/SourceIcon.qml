@@ -40,6 +40,7 @@ Rectangle {
     Accessible.name: sourceType
 
     Icon {
+        objectName: "glyph"
         anchors.centerIn: parent
         name: tile.glyph
         size: tile.size / 2

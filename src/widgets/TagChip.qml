@@ -36,6 +36,7 @@ Item {
         }
         AbstractButton {
             id: removeButton
+            objectName: "removeButton"
             visible: chip.removable
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 16

@@ -1,0 +1,117 @@
+#include "screens/home_screen.h"
+
+#include "platform/platform.h"
+#include "services/app_state.h"
+#include "widgets/toast.h"
+
+using namespace Qt::StringLiterals;
+
+HomeScreenState::HomeScreenState(QObject *parent)
+    : QObject(parent), m_quickPasteDialog(new DialogRequest(this))
+{
+}
+
+void HomeScreenState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT appStateChanged();
+}
+
+void HomeScreenState::selectTab(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    if (m_selectedTab != index) {
+        m_selectedTab = index;
+        Q_EMIT selectedTabChanged();
+    }
+    if (m_searchMode)
+        _clearSearch();
+}
+
+void HomeScreenState::_activateSearch()
+{
+    if (!m_searchMode) {
+        m_searchMode = true;
+        Q_EMIT searchModeChanged();
+    }
+    Q_EMIT searchFocusRequested();
+}
+
+void HomeScreenState::_clearSearch()
+{
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        Q_EMIT searchTextChanged();
+    }
+    if (m_appState)
+        m_appState->setSearch(QString());
+    if (m_searchMode) {
+        m_searchMode = false;
+        Q_EMIT searchModeChanged();
+    }
+    Q_EMIT searchFocusReleased();
+}
+
+void HomeScreenState::setSearchText(const QString &text)
+{
+    if (m_searchText != text) {
+        m_searchText = text;
+        Q_EMIT searchTextChanged();
+    }
+    // Every change reaches the filter as typed: no delay, trimming or minimum length.
+    if (m_appState)
+        m_appState->setSearch(text);
+}
+
+void HomeScreenState::onCategoryScreenClosed() { _refreshCategoryColors(); }
+
+QCoro::Task<> HomeScreenState::_refreshCategoryColors()
+{
+    if (!m_appState)
+        co_return;
+    QPointer<AppState> appState = m_appState;
+    try {
+        co_await appState->refreshCategoryColors();
+    } catch (const std::exception &) {
+        // The colours stay as they were; the user should still hear of it.
+        Toast::instance()->show(u"Could not load category colours"_s);
+    }
+}
+
+void HomeScreenState::quickPaste() { _quickPaste(); }
+
+std::optional<QString> HomeScreenState::clipboardAddress()
+{
+    std::optional<QString> text;
+    try {
+        text = Platform::clipboard().readText();
+    } catch (...) {
+        // An unreadable clipboard holds no address.
+        return std::nullopt;
+    }
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.startsWith(u"http://"_s) || trimmed.startsWith(u"https://"_s))
+        return trimmed;
+    return std::nullopt;
+}
+
+QCoro::Task<> HomeScreenState::_quickPaste()
+{
+    // A second press while the dialog is open would only stack a second page on its answer.
+    if (m_quickPasteDialog->pending())
+        co_return;
+    QPointer<HomeScreenState> self(this);
+    std::optional<QString> address = clipboardAddress();
+    if (!address) {
+        const std::optional<QVariant> answer = co_await m_quickPasteDialog->ask();
+        if (!self)
+            co_return;
+        if (answer)
+            address = answer->toString();
+    }
+    if (address && !address->isEmpty())
+        Q_EMIT addPageRequested(*address);
+}

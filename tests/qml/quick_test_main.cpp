@@ -1,0 +1,108 @@
+// Runner of the QML tests: installs the fake platform and offers `TestSupport` (import Nookmark.Test)
+// to make an AppState on a fresh database in a temporary working directory.
+#include "fake_platform.h"
+#include "temp_working_directory.h"
+
+#include "models/reference.h"
+#include "services/app_state.h"
+#include "widgets/navigation.h"
+#include "widgets/toast.h"
+
+#include <QAccessible>
+#include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
+
+using namespace Qt::StringLiterals;
+
+class TestSupport : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A new AppState on a new, empty database; with samples it holds five references.
+    Q_INVOKABLE AppState *freshAppState(bool withSamples = false)
+    {
+        m_workDir.reset();
+        m_workDir = std::make_unique<TempWorkingDirectory>();
+        auto *appState = new AppState(this);
+        QQmlEngine::setObjectOwnership(appState, QQmlEngine::CppOwnership);
+        QCoro::waitFor(appState->init());
+        if (withSamples) {
+            QList<Reference> samples = {
+                Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"Talk on public speaking"_s,
+                          u"Keynote recording"_s, u"Video"_s, u"speaking, keynote"_s, true),
+                Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, QString(),
+                          u"Research"_s, u"history"_s, false),
+                Reference(0, u"https://example.com/article"_s, u"An article"_s, u"Notes"_s, u"General"_s,
+                          QString(), false),
+            };
+            QCoro::waitFor(appState->bulkImport(std::move(samples)));
+        }
+        return appState;
+    }
+
+    // Clipboard of the fake platform: a text, or unreadable.
+    Q_INVOKABLE void setClipboardText(const QString &text) { m_platform->clipboard->text = text; }
+    Q_INVOKABLE void setClipboardUnreadable() { m_platform->clipboard->text = std::nullopt; }
+    Q_INVOKABLE QStringList clipboardWrites() const { return m_platform->clipboard->written; }
+
+    // A fresh fake platform and no message, before every test.
+    Q_INVOKABLE void reset()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        Toast::instance()->hide();
+    }
+
+    // Fires the accessibility "Press" action of an item, as a screen reader would.
+    Q_INVOKABLE bool accessiblePress(QObject *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        if (!iface || !iface->actionInterface()
+            || !iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+    // The name a screen reader announces for an item.
+    Q_INVOKABLE QString accessibleName(QObject *item)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        return iface ? iface->text(QAccessible::Name) : QString();
+    }
+
+private:
+    std::unique_ptr<FakePlatform> m_platform = std::make_unique<FakePlatform>();
+    std::unique_ptr<TempWorkingDirectory> m_workDir;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void applicationAvailable()
+    {
+        QQuickStyle::setStyle(u"Material"_s);
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(u"qrc:/qt/qml"_s);
+        qmlRegisterSingletonInstance("Nookmark.Test", 1, 0, "TestSupport", &m_support);
+    }
+    void cleanupTestCase() { m_support.reset(); }
+
+private:
+    TestSupport m_support;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(nookmark_quick_tests, Setup)
+
+#include "quick_test_main.moc"

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Nookmark
+import Nookmark.Test
+
+TestCase {
+    id: testCase
+    name: "Widgets"
+    width: 600
+    height: 400
+    visible: true
+    when: windowShown
+
+    Component { id: sourceIconComponent; SourceIcon {} }
+    Component { id: copyRowComponent; CopyUrlRow { width: 300 } }
+    Component { id: tagChipComponent; TagChip {} }
+    Component { id: badgeComponent; CategoryBadge {} }
+    Component { id: iconButtonComponent; IconButton {} }
+    Component { id: dialogComponent; AppDialog { title: "Delete Reference"; acceptText: "Delete" } }
+
+    function init() {
+        TestSupport.reset()
+    }
+
+    function test_sourceIcon_data() {
+        return [
+            { tag: "youtube", type: "youtube", glyph: "play_circle_filled", color: "#FF0000" },
+            { tag: "maps", type: "maps", glyph: "place", color: "#34A853" },
+            { tag: "wikipedia", type: "wikipedia", glyph: "menu_book", color: "#54A3FF" },
+            { tag: "news", type: "news", glyph: "article", color: "#1A73E8" },
+            { tag: "google", type: "google", glyph: "g_mobiledata", color: "#4285F4" },
+            { tag: "image", type: "image", glyph: "image", color: "#EA4335" },
+            { tag: "web", type: "web", glyph: "language", color: "#546E7A" },
+            { tag: "capitals are another value", type: "YouTube", glyph: "language", color: "#546E7A" },
+            { tag: "unknown value", type: "ftp", glyph: "language", color: "#546E7A" },
+            { tag: "empty", type: "", glyph: "language", color: "#546E7A" },
+        ]
+    }
+    function test_sourceIcon(data) {
+        var icon = createTemporaryObject(sourceIconComponent, testCase, { sourceType: data.type })
+        compare(icon.glyph, data.glyph)
+        verify(Qt.colorEqual(icon.color, data.color), "background " + icon.color)
+        compare(icon.width, 34)
+        compare(icon.radius, 8.5)
+        compare(findChild(icon, "glyph").size, 17)
+    }
+
+    function test_sourceIconReadsTheReference() {
+        var icon = createTemporaryObject(sourceIconComponent, testCase, { reference: { sourceType: "maps" } })
+        compare(icon.glyph, "place")
+    }
+
+    function test_copyUrlRowCopiesTheWholeLongUrl() {
+        var url = "https://example.com/" + "very-long-path-segment/".repeat(40) + "?q=1&r=2#end"
+        var row = createTemporaryObject(copyRowComponent, testCase, { url: url })
+        waitForRendering(row)
+        var text = findChild(row, "urlText")
+        verify(text.truncated, "the URL is cut to one line")
+        mouseClick(findChild(row, "copyButton"))
+        compare(TestSupport.clipboardWrites(), [url])
+        compare(Toast.text, "URL copied")
+        compare(Toast.duration, 1000)
+        verify(Toast.shown)
+        tryVerify(function() { return !Toast.shown }, 3000)
+    }
+
+    function test_tagChipRemoveAction() {
+        var chip = createTemporaryObject(tagChipComponent, testCase, { label: "speaking", removable: true })
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: chip, signalName: "removeClicked" })
+        var cross = findChild(chip, "removeButton")
+        verify(cross.visible)
+        mouseClick(cross)
+        compare(spy.count, 1)
+        verify(TestSupport.accessiblePress(cross))
+        compare(spy.count, 2)
+
+        var plain = createTemporaryObject(tagChipComponent, testCase, { label: "speaking" })
+        verify(!findChild(plain, "removeButton").visible)
+    }
+
+    function test_emptyCategoryBadgeKeepsItsBox() {
+        var badge = createTemporaryObject(badgeComponent, testCase, { label: "", color: "#2DD4A0" })
+        verify(badge.implicitWidth > 0 && badge.implicitHeight > 0)
+        var box = findChild(badge, "box")
+        compare(box.border.width, 1)
+        verify(box.color.a > 0)
+        var named = createTemporaryObject(badgeComponent, testCase, { label: "Research" })
+        compare(findChild(named, "label").text, "RESEARCH")
+    }
+
+    function test_iconButtonIsAccessible() {
+        var button = createTemporaryObject(iconButtonComponent, testCase, { iconName: "search", tooltip: "Search" })
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: button, signalName: "clicked" })
+        compare(TestSupport.accessibleName(button), "Search")
+        verify(TestSupport.accessiblePress(button))
+        compare(spy.count, 1)
+        button.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        compare(spy.count, 2)
+        keyClick(Qt.Key_Return)
+        compare(spy.count, 3)
+    }
+
+    function test_destructiveDialog() {
+        var dialog = createTemporaryObject(dialogComponent, testCase, { destructive: true })
+        var accepted = createTemporaryObject(signalSpyComponent, testCase, { target: dialog, signalName: "accepted" })
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        verify(Qt.colorEqual(dialog.acceptButton.color, "#EF5350"))
+        mouseClick(dialog.acceptButton)
+        compare(accepted.count, 1)
+        tryCompare(dialog, "visible", false)
+    }
+
+    Component { id: signalSpyComponent; SignalSpy {} }
+}
