@@ -62,7 +62,9 @@ public:
     QCoro::Task<std::optional<QString>> pickFile(QString extension) override
     {
         extensions.append(extension);
-        co_return answer;
+        // A copy: QCoro's co_return moves from a non-const lvalue, which would empty the preset.
+        std::optional<QString> picked = answer;
+        co_return picked;
     }
 
     std::optional<QString> answer; // nullopt: the user cancels

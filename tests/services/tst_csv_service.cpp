@@ -1,0 +1,350 @@
+#include "fake_platform.h"
+#include "services/csv_format.h"
+#include "services/csv_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDataDir = QStringLiteral(NOOKMARK_TEST_DATA "/csv/");
+
+// The fields an import carries, as one comparable text per reference.
+QStringList fields(const QList<Reference> &references)
+{
+    QStringList out;
+    for (const Reference &r : references)
+        out.append(QStringList{QString::number(r.sl()), r.url(), r.title(), r.description(), r.category(), r.tags(),
+                               r.isFavourite() ? u"fav"_s : u"-"_s}
+                       .join(u'|'));
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray withBom(const QByteArray &utf8)
+{
+    return QByteArray("\xEF\xBB\xBF") + utf8;
+}
+
+} // namespace
+
+class TestCsvService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writeQuotesOnlyWhereNeeded_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("plain") << u"plain text"_s << u"plain text"_s;
+        QTest::addRow("spaces kept bare") << u"  padded "_s << u"  padded "_s;
+        QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("comma") << u"a, b"_s << u"\"a, b\""_s;
+        QTest::addRow("quotes doubled") << u"say \"hi\""_s << u"\"say \"\"hi\"\"\""_s;
+        QTest::addRow("carriage return") << u"a\rb"_s << u"\"a\rb\""_s;
+        QTest::addRow("line feed") << u"a\nb"_s << u"\"a\nb\""_s;
+        QTest::addRow("lone quote") << u"\""_s << u"\"\"\"\""_s;
+    }
+
+    void writeQuotesOnlyWhereNeeded()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        QString out;
+        CsvFormat::appendField(out, value);
+        QCOMPARE(out, written);
+        QCOMPARE(CsvFormat::read(QString(u"x,"_s + out + u",y"_s)), (QList<QStringList>{{u"x"_s, value, u"y"_s}}));
+    }
+
+    void exportText()
+    {
+        QCOMPARE(CsvService::exportText({}), u"Sl,URL,Title,Description,Category,Tags,Favourite"_s);
+        QCOMPARE(CsvService::fileBytes(CsvService::exportText({})),
+                 withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
+        const QList<Reference> library = {
+            Reference(12, u"https://a.example/x"_s, u"Title, with \"quotes\""_s, u"line\r\nbreak"_s, u"News"_s,
+                      u"one, two"_s, true),
+            Reference(-3, QString(), u" spaced "_s, QString(), u"Books"_s, u"solo"_s, false),
+        };
+        QCOMPARE(CsvService::exportText(library),
+                 u"Sl,URL,Title,Description,Category,Tags,Favourite\r\n"
+                 "12,https://a.example/x,\"Title, with \"\"quotes\"\"\",\"line\r\nbreak\",News,\"one, two\",TRUE\r\n"
+                 "-3,, spaced ,,Books,solo,FALSE"_s);
+    }
+
+    void exportFileName()
+    {
+        QCOMPARE(CsvService::exportFileName(QDateTime(QDate(2024, 5, 1), QTime(9, 3, 7, 250))),
+                 u"Nookmark_2024-05-01T09-03-07.csv"_s);
+        QCOMPARE(CsvService::exportFileName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))),
+                 u"Nookmark_2024-12-31T23-59-59.csv"_s);
+    }
+
+    void exportWritesIntoDocuments()
+    {
+        FakePlatform platform;
+        const QList<Reference> library = {Reference(1, u"https://a.example"_s, u"A"_s, u"d"_s, u"General"_s, {}, false)};
+        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().exportToFile(library));
+        QVERIFY(path);
+        static const QRegularExpression name(u"^/Nookmark_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.csv$"_s);
+        QVERIFY2(path->startsWith(platform.documentsDirectory->directory()), qPrintable(*path));
+        QVERIFY2(name.match(path->mid(platform.documentsDirectory->directory().size())).hasMatch(), qPrintable(*path));
+        QCOMPARE(readAll(*path), CsvService::fileBytes(CsvService::exportText(library)));
+    }
+
+    void exportFailures()
+    {
+        FakePlatform platform;
+        platform.documentsDirectory->available = false;
+        QCOMPARE(QCoro::waitFor(CsvService::instance().exportToFile({})), std::nullopt);
+        QCOMPARE(QCoro::waitFor(CsvService::instance().downloadTemplate()), std::nullopt);
+        QVERIFY(!QCoro::waitFor(CsvService::instance().shareExport({})));
+        QVERIFY(platform.shareSheet->calls.isEmpty());
+
+        // A documents "directory" that is a file cannot be written into.
+        FakePlatform blocked;
+        const QString file = blocked.documentsDirectory->directory() + u"/file"_s;
+        QVERIFY(writeAll(file, "x"));
+        struct FileAsDirectory : DocumentsDirectory
+        {
+            QString at;
+            std::optional<QString> path() override { return at; }
+        };
+        auto notADirectory = std::make_unique<FileAsDirectory>();
+        notADirectory->at = file;
+        Platform::setDocumentsDirectory(std::move(notADirectory));
+        QCOMPARE(QCoro::waitFor(CsvService::instance().exportToFile({})), std::nullopt);
+        QCOMPARE(QCoro::waitFor(CsvService::instance().downloadTemplate()), std::nullopt);
+    }
+
+    void shareHandsTheExportToTheSheet()
+    {
+        FakePlatform platform;
+        QVERIFY(QCoro::waitFor(CsvService::instance().shareExport({})));
+        QCOMPARE(platform.shareSheet->calls.size(), 1);
+        const auto [path, text] = platform.shareSheet->calls.first();
+        QCOMPARE(text, u"Nookmark Export"_s);
+        QCOMPARE(readAll(path), withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
+
+        // A refused share is a failure, but the written file stays.
+        platform.shareSheet->accept = false;
+        QVERIFY(!QCoro::waitFor(CsvService::instance().shareExport({})));
+        QCOMPARE(platform.shareSheet->calls.size(), 2);
+        QVERIFY(QFile::exists(platform.shareSheet->calls.last().first));
+    }
+
+    void templateFile()
+    {
+        FakePlatform platform;
+        const QString expected = platform.documentsDirectory->directory() + u"/Nookmark_Template.csv"_s;
+        QVERIFY(writeAll(expected, "an older template that is longer than the new one ......................................."));
+        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().downloadTemplate());
+        QCOMPARE(path, expected);
+        QCOMPARE(readAll(expected),
+                 withBom("Sl,URL,Title,Description,Category,Tags,Favourite\r\n"
+                         "1,https://youtu.be/aqz-KE-bpKQ,Sample YouTube Video,A brief description,Technology,"
+                         "\"YouTube, Tutorial\",FALSE\r\n"
+                         "2,https://www.example.com/article,Sample Article,An article description,News,"
+                         "\"News, India\",TRUE"));
+        // The template imports as its two sample rows.
+        platform.filePicker->answer = expected;
+        const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(imported);
+        QCOMPARE(imported->size(), 2);
+        QCOMPARE(imported->at(1).tags(), u"News, India"_s);
+        QVERIFY(imported->at(1).isFavourite());
+    }
+
+    void importThroughPicker()
+    {
+        FakePlatform platform;
+        QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()), std::nullopt); // cancelled
+        QCOMPARE(platform.filePicker->extensions, QStringList{u"csv"_s});
+        platform.filePicker->answer = platform.documentsDirectory->directory() + u"/missing.csv"_s;
+        QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()), std::nullopt);
+        platform.filePicker->answer = kDataDir + u"latin1_encoded.csv"_s;
+        QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()), std::nullopt);
+
+        // Files saved with LF line endings import row by row.
+        platform.filePicker->answer = kDataDir + u"lf_line_endings.csv"_s;
+        const auto lf = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(lf);
+        QCOMPARE(fields(*lf), (QStringList{u"1|https://a.example/1|First|One|News|x, y|fav"_s,
+                                           u"2|https://a.example/2|Second|Two|General|z|-"_s}));
+
+        platform.filePicker->answer = kDataDir + u"other_layout.csv"_s;
+        const auto other = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(other);
+        QCOMPARE(fields(*other), QStringList{u"5|https://b.example/7|007||General||-"_s});
+    }
+
+    void importRows_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QStringList>("expected");
+        const QString header = u"Sl,URL,Title,Description,Category,Tags,Favourite\r\n"_s;
+
+        QTest::addRow("empty file") << QString() << QStringList();
+        QTest::addRow("byte-order mark only") << u"\uFEFF"_s << QStringList();
+        QTest::addRow("header only") << u"Sl,URL,Title"_s << QStringList();
+        QTest::addRow("header and line break") << header << QStringList();
+        QTest::addRow("final line break adds no row")
+            << header + u"1,u,t,d,c,g,TRUE\r\n"_s << QStringList{u"1|u|t|d|c|g|fav"_s};
+        QTest::addRow("lf endings, final lf")
+            << u"url,title\nu1,t1\nu2,t2\n"_s << QStringList{u"1|u1|t1||General||-"_s, u"2|u2|t2||General||-"_s};
+        QTest::addRow("mixed endings") << u"url,title\r\nu1,t1\nu2,t2"_s
+                                       << QStringList{u"1|u1|t1||General||-"_s, u"2|u2|t2||General||-"_s};
+        QTest::addRow("lone cr stays text") << u"url,title\r\nu1,a\rb\r\n"_s << QStringList{u"1|u1|a\rb||General||-"_s};
+        QTest::addRow("quoted breaks and quotes kept")
+            << header + u"1,u,\"a,\r\nb \"\"c\"\"\nd\",x,y,\"p, q\",true"_s
+            << QStringList{u"1|u|a,\r\nb \"c\"\nd|x|y|p, q|fav"_s};
+        QTest::addRow("numbers stay as written") << header + u"007,u,007,1.50,0x1F,1e2,FALSE"_s
+                                                 << QStringList{u"7|u|007|1.50|0x1F|1e2|-"_s};
+        QTest::addRow("quoted number") << header + u"1,u,\"007\",,,,"_s << QStringList{u"1|u|007||General||-"_s};
+        QTest::addRow("values trimmed") << header + u"  4 ,  u  , t ,  d , c ,  g , true "_s
+                                        << QStringList{u"4|u|t|d|c|g|fav"_s};
+        QTest::addRow("sl fallbacks use the row number")
+            << header + u"3.0,u,a,,,,\r\nword,u,b,,,,\r\n,u,c,,,,\r\n99999999999999999999,u,d,,,,\r\n+8,u,e,,,,\r\n-2,u,f,,,,"_s
+            << QStringList{u"1|u|a||General||-"_s, u"2|u|b||General||-"_s, u"3|u|c||General||-"_s,
+                           u"4|u|d||General||-"_s, u"8|u|e||General||-"_s, u"-2|u|f||General||-"_s};
+        QTest::addRow("skipped rows still count")
+            << header + u",,,d,c,,TRUE\r\n\r\n,,,,,,\r\nx,u,t,,,,"_s << QStringList{u"4|u|t||General||-"_s};
+        QTest::addRow("url without title, title without url")
+            << header + u"1,u,,,,,\r\n2,,t,,,,"_s << QStringList{u"1|u|||General||-"_s, u"2||t||General||-"_s};
+        QTest::addRow("favourite words") << u"url,favourite\r\na,TRUE\r\nb,True\r\nc,1\r\nd,yes\r\ne,\r\nf,truex"_s
+                                         << QStringList{u"1|a|||General||fav"_s, u"2|b|||General||fav"_s,
+                                                        u"3|c|||General||-"_s, u"4|d|||General||-"_s,
+                                                        u"5|e|||General||-"_s, u"6|f|||General||-"_s};
+        QTest::addRow("header case, spaces, order, extras")
+            << u" TAGS ,Extra, uRl ,Favorite,title,URL\r\ng,x,u,TRUE,t,other"_s << QStringList{u"1|u|t||General|g|-"_s};
+        QTest::addRow("ragged rows") << header + u"1,u\r\n2,v,t,d,c,g,TRUE,extra,more"_s
+                                     << QStringList{u"1|u|||General||-"_s, u"2|v|t|d|c|g|fav"_s};
+        QTest::addRow("quote inside unquoted cell") << u"url,title\r\nu,say \"hi\" there"_s
+                                                    << QStringList{u"1|u|say \"hi\" there||General||-"_s};
+        QTest::addRow("unterminated quote runs to the end")
+            << u"url,title\r\nu,\"open,\r\nstill open"_s << QStringList{u"1|u|open,\r\nstill open||General||-"_s};
+        QTest::addRow("nul bytes are text") << u"url,title\r\nu\0,t\0"_s
+                                            << QStringList{u"1|u\0|t\0||General||-"_s};
+    }
+
+    void importRows()
+    {
+        QFETCH(QString, csv);
+        QFETCH(QStringList, expected);
+        const std::optional<QList<Reference>> imported = CsvService::readReferences(csv.toUtf8());
+        QVERIFY(imported);
+        QCOMPARE(fields(*imported), expected);
+        const Timestamp before = Timestamp::now();
+        QSet<QString> ids;
+        for (const Reference &r : *imported) {
+            QCOMPARE(r.id().size(), 36);
+            ids.insert(r.id());
+            QVERIFY(r.createdAt().localMicroseconds() <= before.localMicroseconds());
+        }
+        QCOMPARE(ids.size(), imported->size());
+    }
+
+    void invalidUtf8YieldsNothing()
+    {
+        QCOMPARE(CsvService::readReferences("url,title\r\nu,Caf\xe9"), std::nullopt);
+        QCOMPARE(CsvService::readReferences(withBom("url,title\r\nu,\xc3")), std::nullopt);
+    }
+
+    // Whatever the input, the reader ends, and what it read writes back to text that reads the same.
+    void readerSurvivesNoise()
+    {
+        static const QString alphabet = u",,\"\"\r\n\n a\u00e9\u0000x"_s;
+        QRandomGenerator random(20240501);
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = random.bounded(0, 120);
+            for (int i = 0; i < length; ++i)
+                text.append(alphabet.at(random.bounded(alphabet.size())));
+            const QList<QStringList> rows = CsvFormat::read(text);
+            for (const QStringList &row : rows)
+                QVERIFY(!row.isEmpty());
+            if (!rows.isEmpty() && rows.last() != QStringList{QString()})
+                QCOMPARE(CsvFormat::read(CsvFormat::write(rows)), rows);
+            QVERIFY(CsvService::readReferences(text.toUtf8()));
+        }
+        for (const QString &text : {u",,,,,,,,,"_s, u",,,\r\n,,,\r\n,,,"_s, u"\""_s, u"\"\"\""_s, u"\r\n\r\n\r\n"_s}) {
+            const auto imported = CsvService::readReferences(text.toUtf8());
+            QVERIFY(imported);
+            QVERIFY(imported->isEmpty());
+        }
+    }
+
+    void largeFiles()
+    {
+        FakePlatform platform;
+        const QString path = platform.documentsDirectory->directory() + u"/large.csv"_s;
+        {
+            // About 50 MB of rows, the last one left with an open quote.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(withBom("Sl,URL,Title,Description,Category,Tags,Favourite\r\n"));
+            const QByteArray filler(480, 'd');
+            for (int i = 1; i <= 100000; ++i)
+                file.write(QByteArray::number(i) + ",https://e.example/" + QByteArray::number(i) + ",T,\"" + filler
+                           + "\",C,\"a, b\",TRUE\r\n");
+            file.write("0,u,\"never closed");
+        }
+        QVERIFY(QFileInfo(path).size() > 50'000'000);
+        platform.filePicker->answer = path;
+        const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(imported);
+        QCOMPARE(imported->size(), 100001);
+        QCOMPARE(imported->at(99999).url(), u"https://e.example/100000"_s);
+        QCOMPARE(imported->last().title(), u"never closed"_s);
+
+        // One unterminated quote over the whole file: a single row, so nothing to import.
+        QVERIFY(writeAll(path, "\"" + QByteArray(50'000'000, ',')));
+        const auto single = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(single);
+        QVERIFY(single->isEmpty());
+    }
+
+    void exportedLibraryReimports()
+    {
+        FakePlatform platform;
+        QList<Reference> library;
+        const QStringList awkward = {u"plain"_s, u"comma, inside"_s, u"\"quoted\""_s, u"two\r\nlines"_s,
+                                     u"lf\nonly"_s, u"Ünïcödé ✦ — …"_s, u"007"_s, u"=1+2"_s, QString()};
+        for (int i = 0; i < 500; ++i) {
+            // Values without surrounding spaces: the import trims them.
+            const QString a = awkward.at(i % awkward.size());
+            const QString b = awkward.at((i / 3) % awkward.size());
+            const QString title = a.isEmpty() ? u"Untitled"_s : u"Title "_s + a;
+            library.append(Reference(i + 1, u"https://site.example/"_s + QString::number(i) + b,
+                                     title, b, a.isEmpty() ? u"General"_s : u"Cat "_s + a, a.isEmpty() ? QString() : a + u", tag"_s,
+                                     i % 2 == 0));
+        }
+        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().exportToFile(library));
+        QVERIFY(path);
+        platform.filePicker->answer = *path;
+        const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
+        QVERIFY(imported);
+        QCOMPARE(fields(*imported), fields(library));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCsvService)
+#include "tst_csv_service.moc"
