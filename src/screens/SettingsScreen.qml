@@ -1,7 +1,219 @@
-// Placeholder tab of the home screen; replaced by its own view. Given the one AppState.
+// The Settings tab: theme switch, the CSV actions, where the data lives, the reset, and the About
+// card. Given the one AppState; the flows live in SettingsScreenState.
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Nookmark
 
 Item {
+    id: screen
     required property AppState appState
+    readonly property SettingsScreenState screenState: stateObject
+    readonly property alias resetDialog: resetDialog
+    readonly property alias flickable: flickable
+
+    SettingsScreenState {
+        id: stateObject
+        appState: screen.appState
+    }
+
+    Flickable {
+        id: flickable
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            width: Math.min(flickable.width - 32, 720)
+            x: (flickable.width - width) / 2
+            y: 8
+            spacing: 8
+
+            SectionHeader { title: "Appearance" }
+            SettingTile {
+                objectName: "darkModeTile"
+                Layout.fillWidth: true
+                iconName: screen.appState.isDarkMode ? "dark_mode" : "light_mode"
+                title: "Dark Mode"
+                subtitle: screen.appState.isDarkMode ? "Dark theme active" : "Light theme active"
+                trailing: Component {
+                    Switch {
+                        objectName: "darkModeSwitch"
+                        checked: screen.appState.isDarkMode
+                        Accessible.name: "Dark Mode"
+                        onToggled: screen.appState.toggleDarkMode()
+                    }
+                }
+            }
+
+            SectionHeader { title: "Data Management" }
+            SettingTile {
+                objectName: "exportTile"
+                Layout.fillWidth: true
+                iconName: "download"
+                accentColor: "#2DD4A0"
+                title: "Export to CSV"
+                subtitle: "Download all " + screen.appState.totalCount + " references"
+                tappable: true
+                busy: stateObject.exporting
+                onActivated: stateObject.exportCsv()
+            }
+            SettingTile {
+                objectName: "importTile"
+                Layout.fillWidth: true
+                iconName: "upload"
+                accentColor: "#60A5FA"
+                title: "Import from CSV"
+                subtitle: "Add references from a spreadsheet file"
+                tappable: true
+                busy: stateObject.importing
+                onActivated: stateObject.importCsv()
+            }
+            SettingTile {
+                objectName: "templateTile"
+                Layout.fillWidth: true
+                iconName: "file_download"
+                accentColor: "#9CA3AF"
+                title: "Download Template"
+                subtitle: "Get a blank CSV template for import"
+                tappable: true
+                busy: stateObject.writingTemplate
+                onActivated: stateObject.downloadTemplate()
+            }
+
+            SectionHeader { title: "Sync & Backup" }
+            SettingTile {
+                objectName: "databaseTile"
+                Layout.fillWidth: true
+                iconName: "cloud_done"
+                accentColor: "#4285F4"
+                title: "Local Database"
+                subtitle: "All data stored securely on this device"
+                trailing: Component {
+                    Rectangle {
+                        objectName: "activeChip"
+                        implicitWidth: activeText.implicitWidth + 16
+                        implicitHeight: activeText.implicitHeight + 6
+                        radius: Theme.chipRadius
+                        color: "#2DD4A0"
+                        Text {
+                            id: activeText
+                            anchors.centerIn: parent
+                            text: "Active"
+                            font: Theme.labelSmall
+                            color: "white"
+                        }
+                    }
+                }
+            }
+
+            SectionHeader { title: "Danger Zone" }
+            SettingTile {
+                objectName: "resetTile"
+                Layout.fillWidth: true
+                iconName: "delete_forever"
+                accentColor: "#EF5350"
+                titleColor: "#EF5350"
+                title: "Reset All Data"
+                subtitle: "Permanently delete all references"
+                tappable: true
+                busy: stateObject.resetting
+                onActivated: stateObject.confirmReset()
+            }
+
+            SectionHeader { title: "About" }
+            Rectangle {
+                objectName: "aboutCard"
+                Layout.fillWidth: true
+                implicitHeight: about.implicitHeight + 40
+                radius: 16
+                color: Theme.withAlpha(Theme.accent, 0.08)
+                border.width: 1
+                border.color: Theme.withAlpha(Theme.accent, 0.2)
+
+                ColumnLayout {
+                    id: about
+                    anchors.fill: parent
+                    anchors.margins: 20
+                    spacing: 14
+
+                    RowLayout {
+                        spacing: 14
+                        Rectangle {
+                            Layout.preferredWidth: 48
+                            Layout.preferredHeight: 48
+                            radius: 12
+                            color: Theme.accent
+                            Icon { anchors.centerIn: parent; name: "bookmark"; size: 26; color: "white" }
+                        }
+                        ColumnLayout {
+                            spacing: 2
+                            Text {
+                                text: "Nookmark App"
+                                font: Theme.titleMedium
+                                font.weight: Font.Bold
+                                color: Theme.onSurface
+                            }
+                            Text {
+                                text: "Version 1.0.0"
+                                font: Theme.bodySmall
+                                color: Theme.textMuted
+                            }
+                        }
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: "A Personal Knowledge Management (PKM) tool for public speakers, writers and anyone who would like to have information at fingertips."
+                        wrapMode: Text.Wrap
+                        font: Theme.bodyMedium
+                        color: Theme.onSurfaceVariant
+                        lineHeight: 1.2
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        color: Theme.divider
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        ContactRow {
+                            objectName: "developerRow"
+                            Layout.fillWidth: true
+                            iconName: "person"
+                            label: "Developed by"
+                            value: stateObject.developerName
+                        }
+                        ContactRow {
+                            objectName: "phoneRow"
+                            Layout.fillWidth: true
+                            iconName: "phone"
+                            label: "Contact"
+                            value: stateObject.contactPhone
+                            tappable: true
+                            onActivated: stateObject.callContactPhone()
+                        }
+                        ContactRow {
+                            objectName: "emailRow"
+                            Layout.fillWidth: true
+                            iconName: "email"
+                            label: "Email"
+                            value: stateObject.contactEmail
+                            tappable: true
+                            onActivated: stateObject.emailContact()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ResetDataDialog {
+        id: resetDialog
+        request: stateObject.resetDialog
+    }
 }

@@ -1,0 +1,34 @@
+// "Delete Category": asks before a category that references use is deleted and its references move
+// to "General". Shown for `request` (CategoryScreenState.deleteDialog); "Delete" answers true.
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+AppDialog {
+    id: dialog
+    property DialogRequest request
+    property string message
+    readonly property alias messageText: messageText
+
+    title: "Delete Category"
+    acceptText: "Delete"
+    destructive: true
+
+    Text {
+        id: messageText
+        width: dialog.availableWidth
+        text: dialog.message
+        wrapMode: Text.Wrap
+        font: Theme.bodyMedium
+        color: Theme.onSurfaceVariant
+    }
+
+    onAccepted: if (dialog.request) dialog.request.answer(true)
+    onRejected: if (dialog.request) dialog.request.dismiss()
+    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
+
+    Connections {
+        target: dialog.request
+        function onRequested() { dialog.open() }
+    }
+}

@@ -1,0 +1,75 @@
+// "New Category": a name field that capitalises each word as it is typed and takes the focus, the
+// caption "Colour" and the colour picker starting at #6C63FF; "Cancel" and "Add" (always enabled).
+// Shown for `request` (CategoryScreenState.newCategoryDialog); "Add" answers { name, color }.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Nookmark
+
+AppDialog {
+    id: dialog
+    property DialogRequest request
+    readonly property alias nameField: nameField
+    readonly property alias picker: picker
+
+    title: "New Category"
+    acceptText: "Add"
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 0
+
+        AppTextField {
+            id: nameField
+            objectName: "categoryNameField"
+            Layout.fillWidth: true
+            iconName: "category"
+            placeholderText: "Category name"
+            label: "Category name"
+            // A letter typed at the start of a word becomes a capital, as a word-capitalising
+            // keyboard would do; pasted text is taken as it is.
+            property int lastLength: 0
+            onTextEdited: {
+                var at = cursorPosition - 1
+                if (text.length === lastLength + 1 && at >= 0 && (at === 0 || /\s/.test(text[at - 1]))) {
+                    var typed = text[at]
+                    var upper = typed.toUpperCase()
+                    if (upper !== typed) {
+                        var position = cursorPosition
+                        text = text.slice(0, at) + upper + text.slice(at + 1)
+                        cursorPosition = position
+                    }
+                }
+                lastLength = text.length
+            }
+            onAccepted: dialog.accept()
+        }
+        Text {
+            Layout.topMargin: 20
+            Layout.bottomMargin: 10
+            text: "Colour"
+            font: Theme.labelLarge
+            color: Theme.onSurfaceVariant
+        }
+        ColorPicker {
+            id: picker
+            Layout.fillWidth: true
+            areaHeight: 140
+        }
+    }
+
+    onAboutToShow: {
+        nameField.text = ""
+        nameField.lastLength = 0
+        picker.setColor("#6C63FF")
+    }
+    onOpened: nameField.forceActiveFocus()
+    onAccepted: if (dialog.request) dialog.request.answer({ name: nameField.text, color: picker.color })
+    onRejected: if (dialog.request) dialog.request.dismiss()
+    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
+
+    Connections {
+        target: dialog.request
+        function onRequested() { dialog.open() }
+    }
+}

@@ -1,0 +1,48 @@
+// "Reset All Data": the typed confirmation before every reference is deleted. The field takes the
+// focus; "Reset" (always enabled, red) and Enter answer with the field's text, which the state
+// checks; "Cancel" or any other way of closing answers with nothing.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Nookmark
+
+AppDialog {
+    id: dialog
+    property DialogRequest request
+    readonly property alias confirmField: confirmField
+
+    title: "Reset All Data"
+    acceptText: "Reset"
+    destructive: true
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 16
+        Text {
+            Layout.fillWidth: true
+            text: "This will permanently delete ALL your references.\n\nType DELETE to confirm:"
+            wrapMode: Text.Wrap
+            font: Theme.bodyMedium
+            color: Theme.onSurfaceVariant
+        }
+        AppTextField {
+            id: confirmField
+            objectName: "resetConfirmField"
+            Layout.fillWidth: true
+            placeholderText: "DELETE"
+            inputMethodHints: Qt.ImhNoPredictiveText
+            onAccepted: dialog.accept()
+        }
+    }
+
+    onAboutToShow: confirmField.text = ""
+    onOpened: confirmField.forceActiveFocus()
+    onAccepted: if (dialog.request) dialog.request.answer(confirmField.text)
+    onRejected: if (dialog.request) dialog.request.dismiss()
+    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
+
+    Connections {
+        target: dialog.request
+        function onRequested() { dialog.open() }
+    }
+}

@@ -1,0 +1,274 @@
+#include "screens/category_screen.h"
+
+#include "services/database_service.h"
+#include "widgets/toast.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isHexDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
+QVariantMap makeEntry(const QString &name, const QString &colorHex, int count)
+{
+    return {
+        {u"name"_s, name},
+        {u"color_hex"_s, colorHex},
+        {u"count"_s, count},
+        {u"color"_s, CategoryScreenState::_hexToColor(colorHex)},
+        {u"countText"_s, CategoryScreenState::countText(count)},
+    };
+}
+
+} // namespace
+
+CategoryScreenState::CategoryScreenState(QObject *parent)
+    : QObject(parent),
+      m_colorDialog(new DialogRequest(this)),
+      m_newCategoryDialog(new DialogRequest(this)),
+      m_deleteDialog(new DialogRequest(this))
+{
+}
+
+void CategoryScreenState::setSearchText(const QString &text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    _applySearch();
+}
+
+QString CategoryScreenState::countLine() const
+{
+    if (m_searchText.isEmpty())
+        return u"%1 categories — alphabetical"_s.arg(m_entries.size());
+    return u"%1 of %2 matching"_s.arg(m_shownEntries.size()).arg(m_entries.size());
+}
+
+QString CategoryScreenState::emptyText() const
+{
+    if (m_searchText.isEmpty())
+        return u"No categories yet"_s;
+    return u"No categories match \"%1\""_s.arg(m_searchText);
+}
+
+QString CategoryScreenState::deleteQuestion() const
+{
+    const int count = m_dialogEntry.value(u"count"_s).toInt();
+    return u"\"%1\" is used by %2.\n\nThose references will be moved to \"General\"."_s.arg(
+        m_dialogEntry.value(u"name"_s).toString(), countText(count));
+}
+
+QString CategoryScreenState::countText(int count)
+{
+    return count == 1 ? u"1 reference"_s : u"%1 references"_s.arg(count);
+}
+
+QColor CategoryScreenState::_hexToColor(const QString &text)
+{
+    QString digits = text;
+    digits.remove(u'#');
+    // Six digits are the colour; eight carry an alpha in front, which is dropped because colours
+    // on this screen are always opaque. Anything else reads as the default grey.
+    if (digits.size() == 8)
+        digits = digits.mid(2);
+    if (digits.size() != 6 || !isHexDigits(digits))
+        return QColor(0xFF9CA3AF);
+    return QColor::fromRgb(0xFF000000u | digits.toUInt(nullptr, 16));
+}
+
+QString CategoryScreenState::_colorToHex(const QColor &color)
+{
+    return color.name(QColor::HexRgb).toUpper();
+}
+
+void CategoryScreenState::setLoading(bool loading, const QString &error)
+{
+    if (m_loading == loading && m_loadError == error)
+        return;
+    m_loading = loading;
+    m_loadError = error;
+    Q_EMIT loadingChanged();
+}
+
+void CategoryScreenState::setDialogEntry(const QVariantMap &entry)
+{
+    m_dialogEntry = entry;
+    Q_EMIT dialogEntryChanged();
+}
+
+void CategoryScreenState::load()
+{
+    // A failure is shown on the page itself (loadError), with a way to try again.
+    _load();
+}
+
+QCoro::Task<> CategoryScreenState::_load()
+{
+    QPointer<CategoryScreenState> self(this);
+    const int generation = ++m_loadGeneration;
+    setLoading(true);
+    DatabaseService &database = DatabaseService::instance();
+    try {
+        // Both queries are under way before either is awaited.
+        QCoro::Task<QList<QVariantMap>> rowsTask = database.getCategories();
+        QCoro::Task<CategoryCounts> countsTask = database.getCategoryCounts();
+        const QList<QVariantMap> rows = co_await std::move(rowsTask);
+        const CategoryCounts counts = co_await std::move(countsTask);
+
+        QSet<QString> known;
+        for (const QVariantMap &row : rows)
+            known.insert(row.value(u"name"_s).toString());
+        // Names used by references but without a row of their own get one, largest count first.
+        QStringList missing;
+        QHash<QString, int> countOf;
+        for (const auto &[name, count] : counts) {
+            countOf.insert(name, count);
+            if (!known.contains(name) && !missing.contains(name))
+                missing.append(name);
+        }
+        for (const QString &name : missing)
+            co_await database.addCategory(name, defaultColorHex);
+
+        QVariantList entries;
+        entries.reserve(rows.size() + missing.size());
+        for (const QVariantMap &row : rows) {
+            const QString name = row.value(u"name"_s).toString();
+            QString colorHex = row.value(u"color_hex"_s).toString();
+            if (colorHex.isEmpty())
+                colorHex = defaultColorHex;
+            entries.append(makeEntry(name, colorHex, countOf.value(name, 0)));
+        }
+        for (const QString &name : std::as_const(missing))
+            entries.append(makeEntry(name, defaultColorHex, countOf.value(name, 0)));
+        // Plain code-unit order: every capital letter sorts before every small one.
+        std::stable_sort(entries.begin(), entries.end(), [](const QVariant &a, const QVariant &b) {
+            return a.toMap().value(u"name"_s).toString() < b.toMap().value(u"name"_s).toString();
+        });
+
+        if (!self || generation != m_loadGeneration)
+            co_return;
+        m_entries = std::move(entries);
+        setLoading(false);
+        _applySearch();
+    } catch (const std::exception &) {
+        if (!self || generation != m_loadGeneration)
+            co_return;
+        setLoading(false, u"Could not load categories"_s);
+    }
+}
+
+void CategoryScreenState::_applySearch()
+{
+    const QString query = m_searchText.trimmed().toLower();
+    if (query.isEmpty()) {
+        m_shownEntries = m_entries;
+    } else {
+        m_shownEntries.clear();
+        for (const QVariant &entry : std::as_const(m_entries)) {
+            if (entry.toMap().value(u"name"_s).toString().toLower().contains(query))
+                m_shownEntries.append(entry);
+        }
+    }
+    Q_EMIT entriesChanged();
+}
+
+void CategoryScreenState::pickColor(const QVariantMap &entry) { _pickColor(entry); }
+
+void CategoryScreenState::addCategory() { _addCategory(); }
+
+void CategoryScreenState::deleteCategory(const QVariantMap &entry) { _deleteCategory(entry); }
+
+QCoro::Task<> CategoryScreenState::_pickColor(QVariantMap entry)
+{
+    // One dialog at a time: a second tap while it is open would only queue another.
+    if (m_colorDialog->pending())
+        co_return;
+    QPointer<CategoryScreenState> self(this);
+    const QString name = entry.value(u"name"_s).toString();
+    setDialogEntry(entry);
+    const std::optional<QVariant> answer = co_await m_colorDialog->ask();
+    if (!self || !answer)
+        co_return;
+    const QString colorHex = _colorToHex(answer->value<QColor>());
+    try {
+        co_await DatabaseService::instance().updateCategoryColor(name, colorHex);
+    } catch (const std::exception &) {
+        if (self)
+            Toast::instance()->show(u"Could not change the colour of \"%1\""_s.arg(name));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await _load();
+    if (!self)
+        co_return;
+    Toast::instance()->show(u"Colour updated for \"%1\""_s.arg(name), 2000);
+}
+
+QCoro::Task<> CategoryScreenState::_addCategory()
+{
+    if (m_newCategoryDialog->pending())
+        co_return;
+    QPointer<CategoryScreenState> self(this);
+    const std::optional<QVariant> answer = co_await m_newCategoryDialog->ask();
+    if (!self || !answer)
+        co_return;
+    const QVariantMap values = answer->toMap();
+    const QString name = values.value(u"name"_s).toString().trimmed();
+    if (name.isEmpty())
+        co_return;
+    const QString colorHex = _colorToHex(values.value(u"color"_s).value<QColor>());
+    try {
+        // An existing name keeps its row and colour (the insert ignores it).
+        co_await DatabaseService::instance().addCategory(name, colorHex);
+    } catch (const std::exception &) {
+        if (self)
+            Toast::instance()->show(u"Could not add category \"%1\""_s.arg(name));
+        co_return;
+    }
+    if (self)
+        co_await _load();
+}
+
+QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
+{
+    if (m_deleteDialog->pending())
+        co_return;
+    QPointer<CategoryScreenState> self(this);
+    const QString name = entry.value(u"name"_s).toString();
+    const int count = entry.value(u"count"_s).toInt();
+    DatabaseService &database = DatabaseService::instance();
+    try {
+        if (count < 1) {
+            co_await database.deleteCategory(name);
+        } else {
+            setDialogEntry(entry);
+            const std::optional<QVariant> answer = co_await m_deleteDialog->ask();
+            if (!self || !answer || !answer->toBool())
+                co_return;
+            co_await database.deleteCategoryAndReassign(name);
+        }
+    } catch (const std::exception &) {
+        if (self)
+            Toast::instance()->show(u"Could not delete category \"%1\""_s.arg(name));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await _load();
+    if (!self)
+        co_return;
+    Toast::instance()->show(u"\"%1\" deleted"_s.arg(name));
+}

@@ -1,0 +1,163 @@
+#include "screens/settings_screen.h"
+
+#include "platform/platform.h"
+#include "services/csv_service.h"
+#include "widgets/toast.h"
+
+using namespace Qt::StringLiterals;
+
+SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent), m_resetDialog(new DialogRequest(this))
+{
+}
+
+void SettingsScreenState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT appStateChanged();
+}
+
+QString SettingsScreenState::developerName() { return QStringLiteral(NOOKMARK_DEVELOPER_NAME); }
+
+QString SettingsScreenState::contactPhone() { return QStringLiteral(NOOKMARK_CONTACT_PHONE); }
+
+QString SettingsScreenState::contactEmail() { return QStringLiteral(NOOKMARK_CONTACT_EMAIL); }
+
+QUrl SettingsScreenState::phoneUrl(const QString &phone)
+{
+    QString number = phone;
+    number.remove(u' ');
+    return QUrl(u"tel:"_s + number);
+}
+
+QUrl SettingsScreenState::emailUrl(const QString &address) { return QUrl(u"mailto:"_s + address); }
+
+bool SettingsScreenState::isResetConfirmation(const QString &typed) { return typed == u"DELETE"_s; }
+
+void SettingsScreenState::setBusy(bool &flag, bool value)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    Q_EMIT busyChanged();
+}
+
+void SettingsScreenState::exportCsv() { _exportCsv(); }
+
+void SettingsScreenState::importCsv() { _importCsv(); }
+
+void SettingsScreenState::downloadTemplate() { _downloadTemplate(); }
+
+void SettingsScreenState::confirmReset() { _confirmReset(); }
+
+void SettingsScreenState::callContactPhone() { openContactUrl(phoneUrl(contactPhone())); }
+
+void SettingsScreenState::emailContact() { openContactUrl(emailUrl(contactEmail())); }
+
+void SettingsScreenState::openContactUrl(const QUrl &url)
+{
+    bool opened = false;
+    try {
+        opened = url.isValid() && Platform::urlLauncher().openUrl(url);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened)
+        Toast::instance()->show(u"Could not open %1"_s.arg(url.toString()));
+}
+
+QCoro::Task<> SettingsScreenState::_exportCsv()
+{
+    if (m_exporting || !m_appState)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    setBusy(m_exporting, true);
+    // The whole library in loaded order, whatever the dashboard filters show.
+    QList<Reference> references = m_appState->allReferences();
+    bool exported = false;
+    try {
+        exported = co_await CsvService::instance().shareExport(std::move(references));
+    } catch (const std::exception &) {
+        exported = false;
+    }
+    if (!self)
+        co_return;
+    setBusy(m_exporting, false);
+    Toast::instance()->show(exported ? u"Exported successfully"_s : u"Export failed"_s);
+}
+
+QCoro::Task<> SettingsScreenState::_importCsv()
+{
+    if (m_importing || !m_appState)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    QPointer<AppState> appState = m_appState;
+    setBusy(m_importing, true);
+    std::optional<QList<Reference>> imported;
+    try {
+        imported = co_await CsvService::instance().importFromFile();
+    } catch (const std::exception &) {
+        imported.reset();
+    }
+    if (!self)
+        co_return;
+    if (!imported || !appState) {
+        setBusy(m_importing, false);
+        Toast::instance()->show(u"Import cancelled or failed"_s);
+        co_return;
+    }
+    const qsizetype count = imported->size();
+    bool stored = true;
+    try {
+        co_await appState->bulkImport(std::move(*imported));
+    } catch (const std::exception &) {
+        stored = false;
+    }
+    if (!self)
+        co_return;
+    setBusy(m_importing, false);
+    // The insert runs in one transaction, so a failure leaves the library as it was.
+    Toast::instance()->show(stored ? u"Imported %1 references"_s.arg(count)
+                                   : u"Import failed: the references could not be saved"_s);
+}
+
+QCoro::Task<> SettingsScreenState::_downloadTemplate()
+{
+    if (m_writingTemplate)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    setBusy(m_writingTemplate, true);
+    std::optional<QString> path;
+    try {
+        path = co_await CsvService::instance().downloadTemplate();
+    } catch (const std::exception &) {
+        path.reset();
+    }
+    if (!self)
+        co_return;
+    setBusy(m_writingTemplate, false);
+    Toast::instance()->show(path ? u"Template saved to %1"_s.arg(*path) : u"Failed"_s);
+}
+
+QCoro::Task<> SettingsScreenState::_confirmReset()
+{
+    if (m_resetting || m_resetDialog->pending() || !m_appState)
+        co_return;
+    QPointer<SettingsScreenState> self(this);
+    QPointer<AppState> appState = m_appState;
+    const std::optional<QVariant> answer = co_await m_resetDialog->ask();
+    if (!self || !appState || !answer || !isResetConfirmation(answer->toString()))
+        co_return;
+    setBusy(m_resetting, true);
+    bool reset = true;
+    try {
+        co_await appState->resetToDefaults();
+    } catch (const std::exception &) {
+        reset = false;
+    }
+    if (!self)
+        co_return;
+    setBusy(m_resetting, false);
+    Toast::instance()->show(reset ? u"All data deleted"_s : u"Reset failed: the references could not be deleted"_s);
+}
