@@ -92,6 +92,19 @@ QList<Reference> readAllReferences(sqlite3 *connection)
     return references;
 }
 
+// Rows are built on the database thread: for a large import that is the bulk of the work.
+// (Built outside the coroutine: GCC 12 mishandles a coroutine parameter moved into a lambda.)
+std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
+{
+    return [references](sqlite3 *connection) {
+        SqliteDatabase::Batch batch;
+        batch.statements.reserve(references.size());
+        for (const Reference &reference : references)
+            batch.insert(kRefs, reference.toMap(), ConflictAlgorithm::Replace);
+        SqliteDatabase::commitOn(connection, batch);
+    };
+}
+
 } // namespace
 
 DatabaseService &DatabaseService::instance()
@@ -199,14 +212,7 @@ QCoro::Task<> DatabaseService::deleteAll()
 QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
-    // Rows are built on the database thread: for a large import that is the bulk of the work.
-    co_await db->run<void>([references = std::move(references)](sqlite3 *connection) {
-        SqliteDatabase::Batch batch;
-        batch.statements.reserve(references.size());
-        for (const Reference &reference : references)
-            batch.insert(kRefs, reference.toMap(), ConflictAlgorithm::Replace);
-        SqliteDatabase::commitOn(connection, batch);
-    });
+    co_await db->run<void>(bulkInsertWork(references));
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()

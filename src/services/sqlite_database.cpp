@@ -156,11 +156,13 @@ int userVersion(sqlite3 *connection)
     return statement.step() ? sqlite3_column_int(statement.get(), 0) : 0;
 }
 
-// Open databases (or opens in progress) by path, so every caller shares one connection.
+// Open databases (or opens in progress) by path, so every caller shares one connection. They stay
+// open until the process ends: deliberately never destroyed, so no database thread is joined
+// while static objects are being torn down.
 QHash<QString, QFuture<std::shared_ptr<SqliteDatabase>>> &openInstances()
 {
-    static QHash<QString, QFuture<std::shared_ptr<SqliteDatabase>>> instances;
-    return instances;
+    static auto *instances = new QHash<QString, QFuture<std::shared_ptr<SqliteDatabase>>>();
+    return *instances;
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#include "bench_csv.h"
+
+#include "bench_library.h"
+#include "platform/platform.h"
+#include "services/app_state.h"
+#include "services/csv_format.h"
+#include "services/csv_service.h"
+#include "services/database_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// The schema of the app's refs table, for the command-line baseline.
+const QString kRefsSchema = u"CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, "
+                            "title TEXT NOT NULL, description TEXT, category TEXT, tags TEXT, "
+                            "is_favourite INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT);"_s;
+
+class BenchDocuments : public DocumentsDirectory
+{
+public:
+    explicit BenchDocuments(QString path) : m_path(std::move(path)) { }
+    std::optional<QString> path() override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every column of the refs rows, as CSV without byte-order mark, header first.
+bool writeRowsFile(const QString &path, const QList<Reference> &library)
+{
+    QList<QStringList> rows;
+    rows.reserve(library.size() + 1);
+    QStringList header;
+    for (const auto &[column, value] : Reference().toMap())
+        header.append(column);
+    rows.append(header);
+    for (const Reference &reference : library) {
+        QStringList row;
+        row.reserve(header.size());
+        for (const auto &[column, value] : reference.toMap())
+            row.append(value.toString());
+        rows.append(row);
+    }
+    QFile file(path);
+    const QByteArray bytes = CsvFormat::write(rows).toUtf8();
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool sqliteImport(const QString &database, const QString &csvPath)
+{
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s, {database});
+    if (!sqlite.waitForStarted())
+        return false;
+    sqlite.write((kRefsSchema + u"\n.import --csv --skip 1 '"_s + csvPath + u"' refs\n"_s).toUtf8());
+    sqlite.closeWriteChannel();
+    return sqlite.waitForFinished(600000) && sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0
+        && sqlite.readAllStandardError().isEmpty();
+}
+
+qint64 sqliteCount(const QString &database)
+{
+    QProcess sqlite;
+    sqlite.start(u"sqlite3"_s, {database, u"SELECT COUNT(*) FROM refs;"_s});
+    sqlite.waitForFinished(60000);
+    return sqlite.readAllStandardOutput().trimmed().toLongLong();
+}
+
+} // namespace
+
+void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
+{
+    const QString work = dbDir + u"/csv_bench"_s;
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    const QString previousDirectory = QDir::currentPath();
+    QDir::setCurrent(work);
+    DatabaseService::instance().resetForTesting();
+    Platform::setDocumentsDirectory(std::make_unique<BenchDocuments>(work));
+
+    // Export through the service: text on the worker thread and the file written.
+    std::optional<QString> exported;
+    printFigure("csv_export", n, medianMs(kRuns, [&] {
+                    exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
+                }));
+    if (!exported) {
+        std::fprintf(stderr, "csv_export failed\n");
+        return;
+    }
+
+    std::optional<QList<Reference>> parsed;
+    printFigure("csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(*exported)); }));
+    if (!parsed || parsed->size() != library.size())
+        std::fprintf(stderr, "csv_import_parse read %lld of %d rows\n", parsed ? qint64(parsed->size()) : -1LL, n);
+
+    {
+        AppState state;
+        QCoro::waitFor(state.init());
+        printFigure("csv_import_total", n, medianMs(
+                        kRuns,
+                        [&] {
+                            const auto references = CsvService::readReferences(readAll(*exported));
+                            QCoro::waitFor(state.bulkImport(*references));
+                        },
+                        [&] { QCoro::waitFor(state.resetToDefaults()); }));
+        if (state.totalCount() != n)
+            std::fprintf(stderr, "csv_import_total holds %d of %d references\n", state.totalCount(), n);
+    }
+
+    const QString rowsFile = work + u"/rows.csv"_s;
+    const QString baseline = work + u"/baseline.db"_s;
+    if (writeRowsFile(rowsFile, library)) {
+        bool ok = true;
+        printFigure("sqlite3_cli_import", n, medianMs(
+                        kRuns, [&] { ok = sqliteImport(baseline, rowsFile) && ok; },
+                        [&] { QFile::remove(baseline); }));
+        if (!ok || sqliteCount(baseline) != n)
+            std::fprintf(stderr, "sqlite3_cli_import failed or imported %lld of %d rows\n", sqliteCount(baseline), n);
+    }
+
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(previousDirectory);
+    QDir(work).removeRecursively();
+}

@@ -1,0 +1,174 @@
+// Figures for the library at 10,000 and 100,000 references. One line per figure: "name n median_ms",
+// plus "rss_mb n value". Run through scripts/bench (Release build).
+#include "await_task.h"
+#include "bench_library.h"
+#include "services/app_state.h"
+#include "services/database_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <array>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// Baseline: the same query as getAllReferences with the bare C API, every value copied out.
+void rawSqliteRead(const QString &path)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT * FROM refs ORDER BY sl ASC", -1, &statement, nullptr);
+    std::vector<std::array<std::string, 10>> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::array<std::string, 10> row;
+        for (int i = 0; i < 10; ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+            if (text)
+                row[i].assign(text, sqlite3_column_bytes(statement, i));
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+}
+
+// Baseline: n rows into an empty refs table, one prepared statement, one transaction.
+void rawSqliteInsert(const QString &path, const std::vector<std::array<std::string, 10>> &rows)
+{
+    QFile::remove(path);
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(connection,
+                 "CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, title TEXT NOT NULL, "
+                 "description TEXT, category TEXT, tags TEXT, is_favourite INTEGER DEFAULT 0, created_at TEXT, "
+                 "updated_at TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO refs VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &statement, nullptr);
+    for (const auto &row : rows) {
+        for (int i = 0; i < 10; ++i)
+            sqlite3_bind_text(statement, i + 1, row[i].data(), static_cast<int>(row[i].size()), SQLITE_STATIC);
+        sqlite3_step(statement);
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+}
+
+std::vector<std::array<std::string, 10>> rowsOf(const QList<Reference> &library)
+{
+    std::vector<std::array<std::string, 10>> rows;
+    rows.reserve(library.size());
+    for (const Reference &reference : library) {
+        std::array<std::string, 10> row;
+        int i = 0;
+        for (const auto &[column, value] : reference.toMap())
+            row[i++] = value.toString().toStdString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void benchLibrary(int n)
+{
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    DatabaseService::instance().resetForTesting();
+    const QList<Reference> library = makeSyntheticLibrary(n);
+    const QString path = DatabaseService::databasePath();
+
+    AppState state;
+    awaitTask(state.init());
+    printFigure("bulk_import", n, medianMs(kRuns, [&] { awaitTask(state.bulkImport(library)); },
+                                           [&] { awaitTask(state.resetToDefaults()); }));
+
+    printFigure("raw_sqlite_read", n, medianMs(kRuns, [&] { rawSqliteRead(path); }));
+    const auto rows = rowsOf(library);
+    const QString scratch = dir.filePath(QStringLiteral("raw.db"));
+    printFigure("raw_sqlite_insert", n, medianMs(kRuns, [&] { rawSqliteInsert(scratch, rows); }));
+
+    printFigure("init", n, medianMs(kRuns, [&] {
+                    AppState fresh;
+                    awaitTask(fresh.init());
+                }));
+
+    std::vector<double> keystrokes;
+    for (const char *word : {"learn", "memor", "xq", "story", "ai"}) {
+        const QString query = QString::fromLatin1(word);
+        for (qsizetype length = 1; length <= query.size(); ++length)
+            keystrokes.push_back(timeMs([&] { state.setSearch(query.left(length)); }));
+        state.setSearch(QString());
+    }
+    std::sort(keystrokes.begin(), keystrokes.end());
+    printFigure("search_keystroke", n, keystrokes[keystrokes.size() / 2]);
+
+    // Every sort key once after a reload, so each call sorts from scratch.
+    const QStringList keys{QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
+                           QStringLiteral("favourite"), QStringLiteral("newest")};
+    int key = 0;
+    printFigure("sort_change", n, medianMs(kRuns, [&] { state.setSortBy(keys[key++ % keys.size()]); },
+                                           [&] { awaitTask(state.toggleFavourite(state.allReferences().at(n / 2))); }));
+
+    int pick = 0;
+    printFigure("toggle_favourite", n, medianMs(kRuns, [&] {
+                    awaitTask(state.toggleFavourite(state.allReferences().at((pick++ * 7919) % n)));
+                }));
+
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss"), dir.path()});
+    child.waitForFinished(-1);
+    printFigure("rss_mb", n, child.readAllStandardOutput().trimmed().toDouble());
+}
+
+// Run in a fresh process: resident memory after init of the library in `directory`.
+int measureRss(const QString &directory)
+{
+    QDir::setCurrent(directory);
+    AppState state;
+    awaitTask(state.init());
+    std::printf("%.1f\n", residentMegabytes());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--rss"))
+        return measureRss(arguments[2]);
+    QList<int> sizes{10'000, 100'000};
+    if (arguments.size() == 2)
+        sizes = {arguments[1].toInt()};
+    for (int n : sizes)
+        benchLibrary(n);
+    return 0;
+}

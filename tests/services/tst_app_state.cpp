@@ -1,0 +1,303 @@
+#include "await_task.h"
+#include "services/app_state.h"
+#include "temp_working_directory.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Reference makeReference(const QString &title, const QString &category, bool favourite, const QString &created,
+                        const QString &url = QStringLiteral("https://example.com/page"), const QString &tags = {},
+                        const QString &description = {})
+{
+    return Reference(0, url, title, description, category, tags, favourite, std::nullopt, Timestamp::parse(created));
+}
+
+QStringList titles(const QList<Reference> &references)
+{
+    QStringList list;
+    for (const Reference &reference : references)
+        list.append(reference.title());
+    return list;
+}
+
+// A small library with one reference per interesting trait.
+QList<Reference> sampleLibrary()
+{
+    return {
+        makeReference(QStringLiteral("alpha"), QStringLiteral("apple"), false, QStringLiteral("2024-01-01T10:00:00.000"),
+                      QStringLiteral("https://example.com/VIDEO-notes"), QStringLiteral("ai, tools")),
+        makeReference(QStringLiteral("Zulu"), QStringLiteral("Zoo"), true, QStringLiteral("2024-01-03T10:00:00.000"),
+                      QStringLiteral("https://youtu.be/xyz"), {}, QStringLiteral("has a blank")),
+        makeReference(QStringLiteral("beta"), QStringLiteral("Books"), true, QStringLiteral("2024-01-02T10:00:00.000"),
+                      QStringLiteral("https://en.wikipedia.org/wiki/Beta")),
+        makeReference(QStringLiteral("Gamma"), QStringLiteral("apple"), false, QStringLiteral("2024-01-04T10:00:00.000"),
+                      QStringLiteral("https://www.youtube.com/watch?v=1")),
+    };
+}
+
+} // namespace
+
+class TestAppState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshStart()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        QSignalSpy changed(&state, &AppState::changed);
+        awaitTask(state.init());
+        QCOMPARE(changed.count(), 2); // loading on, loading off
+        QVERIFY(!state.isLoading());
+        QVERIFY(state.isDarkMode());
+        QCOMPARE(state.sortBy(), QStringLiteral("newest"));
+        QCOMPARE(state.selectedCategory(), QStringLiteral("All"));
+        QCOMPARE(state.totalCount() + state.favCount() + state.ytCount() + state.catCount(), 0);
+        QVERIFY(state.filtered().isEmpty());
+        QCOMPARE(state.colorForCategory(QStringLiteral("AI")), QColor(0xFF6C63FF));
+    }
+
+    void statisticsAndDefaultOrder()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        QCOMPARE(state.totalCount(), 4);
+        QCOMPARE(state.favCount(), 2);
+        QCOMPARE(state.ytCount(), 2);
+        QCOMPARE(state.catCount(), 3);
+        QCOMPARE(titles(state.filtered()), (QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")}));
+        QCOMPARE(state.filteredModel()->rowCount(), 4);
+    }
+
+    void sorting_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("newest") << QStringLiteral("newest") << QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")};
+        QTest::addRow("oldest") << QStringLiteral("oldest") << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Zulu"), QStringLiteral("Gamma")};
+        QTest::addRow("title lower-cased") << QStringLiteral("title") << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Zulu")};
+        QTest::addRow("unknown key") << QStringLiteral("whatever") << QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")};
+    }
+    void sorting()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        QSignalSpy changed(&state, &AppState::changed);
+        state.setSortBy(key);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(titles(state.filtered()), expected);
+    }
+
+    void categoryAndFavouriteSorts()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        state.setSortBy(QStringLiteral("category"));
+        QStringList categories;
+        for (const Reference &reference : state.filtered())
+            categories.append(reference.category());
+        QCOMPARE(categories, (QStringList{QStringLiteral("Books"), QStringLiteral("Zoo"), QStringLiteral("apple"), QStringLiteral("apple")}));
+        state.setSortBy(QStringLiteral("favourite"));
+        QVERIFY(state.filtered()[0].isFavourite() && state.filtered()[1].isFavourite());
+        QVERIFY(!state.filtered()[2].isFavourite() && !state.filtered()[3].isFavourite());
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<bool>("favouritesOnly");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("category exact") << QStringLiteral("apple") << false << QString() << QStringList{QStringLiteral("Gamma"), QStringLiteral("alpha")};
+        QTest::addRow("category case-sensitive") << QStringLiteral("Apple") << false << QString() << QStringList();
+        QTest::addRow("favourites") << QStringLiteral("All") << true << QString() << QStringList{QStringLiteral("Zulu"), QStringLiteral("beta")};
+        QTest::addRow("capitals match lower-case url") << QStringLiteral("All") << false << QStringLiteral("WIKIPEDIA") << QStringList{QStringLiteral("beta")};
+        QTest::addRow("lower-case matches capitals in url") << QStringLiteral("All") << false << QStringLiteral("video") << QStringList{QStringLiteral("alpha")};
+        QTest::addRow("tags") << QStringLiteral("All") << false << QStringLiteral("tools") << QStringList{QStringLiteral("alpha")};
+        QTest::addRow("one blank") << QStringLiteral("All") << false << QStringLiteral(" ") << QStringList{QStringLiteral("Zulu"), QStringLiteral("alpha")};
+        QTest::addRow("no trimming") << QStringLiteral("All") << false << QStringLiteral(" beta") << QStringList();
+        QTest::addRow("not across fields") << QStringLiteral("All") << false << QStringLiteral("alphaai") << QStringList();
+        QTest::addRow("everything combined") << QStringLiteral("apple") << false << QStringLiteral("youtube") << QStringList{QStringLiteral("Gamma")};
+    }
+    void filters()
+    {
+        QFETCH(QString, category);
+        QFETCH(bool, favouritesOnly);
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        state.setCategory(category);
+        state.setFavouritesOnly(favouritesOnly);
+        state.setSearch(query);
+        QCOMPARE(titles(state.filtered()), expected);
+        QCOMPARE(state.totalCount(), 4); // statistics never follow the filters
+    }
+
+    void typingNarrowsAndWidensAgain()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const QStringList steps{QStringLiteral("b"), QStringLiteral("be"), QStringLiteral("bet"), QStringLiteral("be"),
+                                QStringLiteral("a"), QStringLiteral("al"), QString()};
+        // Compare every step with a fresh state that is given the final query at once.
+        for (const QString &query : steps) {
+            state.setSearch(query);
+            AppState fresh;
+            awaitTask(fresh.init());
+            fresh.setSearch(query);
+            QCOMPARE(titles(state.filtered()), titles(fresh.filtered()));
+        }
+        state.setSearch(QStringLiteral("bet"));
+        QCOMPARE(titles(state.filtered()), QStringList{QStringLiteral("beta")});
+    }
+
+    void getFavouritesFollowsFilteredList()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        QCOMPARE(titles(state.getFavourites()), (QStringList{QStringLiteral("Zulu"), QStringLiteral("beta")}));
+        state.setSearch(QStringLiteral("wiki"));
+        QCOMPARE(titles(state.getFavourites()), QStringList{QStringLiteral("beta")});
+        QCOMPARE(state.favouritesModel()->rowCount(), 1);
+        state.setSearch(QString());
+        state.setCategory(QStringLiteral("apple"));
+        QVERIFY(state.getFavourites().isEmpty());
+    }
+
+    void changesReloadAndNotifyOnce()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        QSignalSpy changed(&state, &AppState::changed);
+        awaitTask(state.addReference(makeReference(QStringLiteral("one"), QStringLiteral("AI"), false, QStringLiteral("2024-01-01T00:00:00"))));
+        QCOMPARE(changed.count(), 1);
+        const Reference added = state.allReferences().value(0);
+        QCOMPARE(added.sl(), 1);
+
+        // The flag written is the opposite of the object's, even when the object is out of date.
+        awaitTask(state.toggleFavourite(added));
+        QVERIFY(state.allReferences().value(0).isFavourite());
+        awaitTask(state.toggleFavourite(added));
+        QVERIFY(state.allReferences().value(0).isFavourite());
+        QCOMPARE(state.favCount(), 1);
+
+        const Reference edited(added.sl(), added.url(), QStringLiteral("renamed"), {}, QStringLiteral("AI"), {}, false,
+                               added.id(), added.createdAt());
+        awaitTask(state.updateReference(edited));
+        QCOMPARE(state.allReferences().value(0).title(), QStringLiteral("renamed"));
+        awaitTask(state.deleteReference(added.id()));
+        QCOMPARE(state.totalCount(), 0);
+        QCOMPARE(changed.count(), 5);
+    }
+
+    void resetKeepsSettingsAndColours()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        state.setSearch(QStringLiteral("a"));
+        state.setSortBy(QStringLiteral("title"));
+        awaitTask(DatabaseService::instance().updateCategoryColor(QStringLiteral("Books"), QStringLiteral("#000000")));
+        awaitTask(state.refreshCategoryColors());
+        awaitTask(state.resetToDefaults());
+        QCOMPARE(state.catCount(), 0);
+        QCOMPARE(state.searchQuery(), QStringLiteral("a"));
+        QCOMPARE(state.sortBy(), QStringLiteral("title"));
+        QCOMPARE(state.colorForCategory(QStringLiteral("Books")), QColor(0xFF000000));
+    }
+
+    void failedChangeLeavesStateAsItWas()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        QSignalSpy changed(&state, &AppState::changed);
+        // A NOT NULL violation on the title makes the insert fail.
+        const Reference broken = Reference::fromMap({{QStringLiteral("id"), QStringLiteral("x")}});
+        auto database = awaitTask(DatabaseService::instance().database());
+        database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs BEGIN SELECT RAISE(ABORT, 'disk is full'); END")).waitForFinished();
+        bool failed = false;
+        try {
+            awaitTask(state.addReference(broken));
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY(error.message().contains(QStringLiteral("disk is full")));
+        }
+        QVERIFY(failed);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(state.totalCount(), 4);
+    }
+
+    void categoryColours_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QColor>("expected");
+        QTest::addRow("six digits") << QVariant(QStringLiteral("#34D399")) << QColor(0xFF34D399);
+        QTest::addRow("eight digits keep alpha") << QVariant(QStringLiteral("#8034D399")) << QColor::fromRgba(0x8034D399);
+        QTest::addRow("not hexadecimal") << QVariant(QStringLiteral("#GGHHII")) << QColor(0xFF9CA3AF);
+        QTest::addRow("null") << QVariant() << QColor(0xFF9CA3AF);
+        QTest::addRow("many hashes") << QVariant(QStringLiteral("##12#3456")) << QColor(0xFF123456);
+    }
+    void categoryColours()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QColor, expected);
+        QCOMPARE(AppState::parseCategoryColor(stored).rgba(), expected.rgba());
+    }
+
+    void colorForCategoryLookupOrder()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        QCOMPARE(state.colorForCategory(QStringLiteral("Nowhere")), QColor(0xFF9CA3AF));
+        QCOMPARE(state.colorForCategory(QStringLiteral("General")), QColor(0xFF9CA3AF));
+        auto database = awaitTask(DatabaseService::instance().database());
+        database->execute(QStringLiteral("DELETE FROM categories WHERE name = 'Music'")).waitForFinished();
+        awaitTask(DatabaseService::instance().updateCategoryColor(QStringLiteral("Books"), QStringLiteral("#000000")));
+        QCOMPARE(state.colorForCategory(QStringLiteral("Books")), QColor(0xFF86EFAC)); // not refreshed yet
+        QSignalSpy changed(&state, &AppState::changed);
+        awaitTask(state.refreshCategoryColors());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(state.colorForCategory(QStringLiteral("Books")), QColor(0xFF000000));
+        QCOMPARE(state.colorForCategory(QStringLiteral("Music")), QColor(0xFFF9A8D4)); // built-in table
+    }
+
+    void getCategoriesJoinsTableAndReferences()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const QStringList names = awaitTask(state.getCategories());
+        QCOMPARE(names.size(), 14 + 2); // "apple" and "Zoo" are not in the table; "Books" is
+        QVERIFY(std::is_sorted(names.cbegin(), names.cend()));
+        QCOMPARE(names.last(), QStringLiteral("apple"));
+        const CategoryCounts counts = awaitTask(state.getCategoryCounts());
+        QCOMPARE(counts.first(), (std::pair<QString, int>(QStringLiteral("apple"), 2)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppState)
+#include "tst_app_state.moc"
