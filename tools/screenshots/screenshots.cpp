@@ -1,0 +1,162 @@
+// Renders the app's screens to PNG files for review, headless:
+//   nookmark_screenshots [output directory]        (default: ./screenshots)
+// Every scene is shot for both libraries (empty, sample) and both themes, as
+// <library>-<theme>-<scene>.png. To add a screen, add a line to `scenes` below: a name and a
+// JavaScript snippet run in the root window's scope, where `home` is the home screen, `stack`
+// the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
+#include "models/reference.h"
+#include "platform/platform.h"
+#include "services/app_state.h"
+#include "services/database_service.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Scene
+{
+    QString name;
+    QString script;
+};
+
+const QList<Scene> scenes = {
+    {u"dashboard"_s, u"home.homeState.selectTab(0)"_s},
+    {u"favourites"_s, u"home.homeState.selectTab(1)"_s},
+    {u"settings"_s, u"home.homeState.selectTab(2)"_s},
+    {u"search"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('rhet')"_s},
+    {u"quick-paste"_s, u"home.homeState.quickPaste()"_s},
+};
+
+// Back to the home screen's first tab, nothing open.
+const QString resetScript = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
+                            u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0)"_s;
+
+// The clipboard holds no address, so quick paste asks for one.
+class EmptyClipboard : public Clipboard
+{
+public:
+    std::optional<QString> readText() override { return QString(); }
+    void writeText(const QString &) override { }
+};
+
+QList<Reference> sampleLibrary()
+{
+    return {
+        Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"How to open a keynote"_s,
+                  u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings"_s, true),
+        Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s,
+                  u"The art of persuasion"_s, u"Research"_s, u"history, persuasion"_s, true),
+        Reference(0, u"https://maps.google.com/?q=Town+Hall"_s, u"Town hall venue"_s, QString(), u"Places"_s,
+                  u"venue"_s, false),
+        Reference(0, u"https://www.bbc.com/news/articles/example"_s, u"Speech of the year"_s,
+                  u"Coverage and analysis"_s, u"News"_s, u"analysis"_s, false),
+        Reference(0, u"https://example.com/blog/storytelling"_s, u"Storytelling for talks"_s,
+                  u"Notes on structure"_s, u"General"_s, QString(), false),
+    };
+}
+
+// Lets animations and transitions finish.
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool run(QQmlContext *context, QObject *window, const QString &script)
+{
+    QQmlExpression expression(context, window,
+                              u"(function() { var home = stack.get(0); "_s + script + u" })()"_s);
+    expression.evaluate();
+    if (expression.hasError()) {
+        std::fprintf(stderr, "%s\n", qPrintable(expression.error().toString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QApplication app(argc, argv);
+    QQuickStyle::setStyle(u"Material"_s);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    const QString outputDir = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"screenshots"_s).absolutePath();
+    QDir().mkpath(outputDir);
+
+    // A fresh database in a temporary working directory; nothing of the user's is touched.
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+    Platform::setClipboard(std::make_unique<EmptyClipboard>());
+    Platform::installDesktopDefaults();
+
+    int failures = 0;
+    for (const bool withSamples : {false, true}) {
+        DatabaseService::instance().resetForTesting();
+        QFile::remove(DatabaseService::databasePath());
+        AppState appState;
+        QCoro::waitFor(appState.init());
+        if (withSamples)
+            QCoro::waitFor(appState.bulkImport(sampleLibrary()));
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        engine.setInitialProperties({{u"appState"_s, QVariant::fromValue(&appState)}});
+        engine.load(QUrl(u"qrc:/qt/qml/Nookmark/Main.qml"_s));
+        auto *window = engine.rootObjects().isEmpty() ? nullptr
+                                                      : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        if (!window) {
+            std::fprintf(stderr, "Main.qml did not load\n");
+            return 1;
+        }
+        window->resize(1100, 760);
+        QQmlContext *context = qmlContext(window);
+
+        for (const bool dark : {true, false}) {
+            if (appState.isDarkMode() != dark)
+                appState.toggleDarkMode();
+            for (const Scene &scene : scenes) {
+                if (!run(context, window, resetScript) || !run(context, window, scene.script)) {
+                    ++failures;
+                    continue;
+                }
+                settle(600);
+                const QString file = u"%1/%2-%3-%4.png"_s.arg(outputDir, withSamples ? u"sample"_s : u"empty"_s,
+                                                               dark ? u"dark"_s : u"light"_s, scene.name);
+                if (!window->grabWindow().save(file)) {
+                    std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+                    ++failures;
+                    continue;
+                }
+                std::printf("%s\n", qPrintable(file));
+            }
+        }
+        run(context, window, resetScript);
+        settle(100);
+    }
+    DatabaseService::instance().resetForTesting();
+    return failures == 0 ? 0 : 1;
+}
