@@ -23,11 +23,11 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState)
         const QString message = QStringLiteral("Nookmark could not open its library at %1:\n%2")
                                     .arg(DatabaseService::databasePath(), QString::fromUtf8(error.what()));
         engine.setInitialProperties({{QStringLiteral("message"), message}});
-        engine.loadFromModule("Nookmark", "StartupError");
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/StartupError.qml")));
         co_return;
     }
     engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&appState)}});
-    engine.loadFromModule("Nookmark", "Main");
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
 }
 
 } // namespace
