@@ -49,6 +49,36 @@ public:
         return appState;
     }
 
+    // Adds references to the library of `appState`, one per row { url, title, description, category,
+    // tags, isFavourite, createdAt (ISO text) }; missing texts are empty.
+    Q_INVOKABLE void addReferences(AppState *appState, const QVariantList &rows)
+    {
+        QList<Reference> references;
+        for (const QVariant &value : rows) {
+            const QVariantMap row = value.toMap();
+            std::optional<Timestamp> createdAt;
+            if (row.contains(u"createdAt"_s))
+                createdAt = Timestamp::parse(row.value(u"createdAt"_s).toString());
+            references.append(Reference(0, row.value(u"url"_s).toString(), row.value(u"title"_s).toString(),
+                                        row.value(u"description"_s).toString(), row.value(u"category"_s).toString(),
+                                        row.value(u"tags"_s).toString(), row.value(u"isFavourite"_s).toBool(),
+                                        std::nullopt, createdAt, createdAt));
+        }
+        QCoro::waitFor(appState->bulkImport(std::move(references)));
+    }
+    // Starts loading the library again without waiting for it, so views see the loading flag.
+    Q_INVOKABLE void startInit(AppState *appState) { appState->init(); }
+
+    // URL launcher of the fake platform: whether it accepts, and what it was asked to open.
+    Q_INVOKABLE void setUrlLauncherAccepts(bool accept) { m_platform->urlLauncher->accept = accept; }
+    Q_INVOKABLE QStringList openedUrls() const
+    {
+        QStringList urls;
+        for (const QUrl &url : std::as_const(m_platform->urlLauncher->opened))
+            urls.append(url.toString());
+        return urls;
+    }
+
     // Clipboard of the fake platform: a text, or unreadable.
     Q_INVOKABLE void setClipboardText(const QString &text) { m_platform->clipboard->text = text; }
     Q_INVOKABLE void setClipboardUnreadable() { m_platform->clipboard->text = std::nullopt; }

@@ -1,0 +1,69 @@
+// One chip of the category bar: a pill in the category's colour, filled while selected, with the
+// reference count after the name (none for "All").
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+AbstractButton {
+    id: chip
+    property string name
+    property color chipColor: Theme.primary
+    property bool selected: false
+    // Count text, or empty for no count.
+    property string countText
+
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 24
+    focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.countText.length > 0 ? chip.name + ", " + chip.countText : chip.name
+    Accessible.checkable: true
+    Accessible.checked: chip.selected
+    Accessible.onPressAction: chip.clicked()
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+
+    background: Rectangle {
+        objectName: "chipBackground"
+        radius: height / 2
+        color: chip.selected ? chip.chipColor : Theme.withAlpha(chip.chipColor, 0.12)
+        border.width: 1
+        border.color: chip.selected ? chip.chipColor : Theme.withAlpha(chip.chipColor, 0.5)
+        Behavior on color { ColorAnimation { duration: 150 } }
+        Behavior on border.color { ColorAnimation { duration: 150 } }
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: chip.selected ? "white" : chip.chipColor
+            opacity: chip.down ? 0.14 : chip.hovered ? 0.07 : 0
+        }
+        FocusRing { target: chip; radius: height / 2 + 3 }
+    }
+
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 5
+            Text {
+                objectName: "chipName"
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.name
+                textFormat: Text.PlainText
+                font: Theme.labelLarge
+                color: chip.selected ? "white" : chip.chipColor
+            }
+            Text {
+                objectName: "chipCount"
+                visible: chip.countText.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.countText
+                font: Theme.labelSmall
+                color: chip.selected ? Theme.withAlpha("white", 0.85) : chip.chipColor
+                opacity: chip.selected ? 1 : 0.8
+            }
+        }
+    }
+}

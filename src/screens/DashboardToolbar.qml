@@ -1,0 +1,165 @@
+// The dashboard's toolbar: "{n} items" for the filtered list, the "Favourites" filter chip and the
+// "Sort" menu with the current order marked.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Nookmark
+
+RowLayout {
+    id: toolbar
+    required property AppState appState
+    readonly property alias sortMenu: sortMenu
+
+    // One entry of the sort menu; the mark shows the current order and is not a toggle of its own.
+    component SortEntry: MenuItem {
+        id: entry
+        required property string key
+        readonly property bool current: toolbar.appState.sortBy === key
+        objectName: "sortEntry_" + key
+        leftPadding: 44
+        font.weight: current ? Font.DemiBold : Font.Normal
+        Accessible.role: Accessible.MenuItem
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: current
+        Accessible.onPressAction: entry.triggered()
+        indicator: Icon {
+            x: 14
+            anchors.verticalCenter: parent.verticalCenter
+            name: "check"
+            size: 18
+            color: Theme.primary
+            visible: entry.current
+        }
+        onTriggered: toolbar.appState.setSortBy(key)
+    }
+
+    spacing: 8
+
+    Text {
+        objectName: "itemCount"
+        Layout.fillWidth: true
+        text: toolbar.appState.filtered.count + " items"
+        font: Theme.titleSmall
+        color: Theme.textMuted
+    }
+
+    AbstractButton {
+        id: favouritesChip
+        objectName: "favouritesChip"
+        readonly property bool selected: toolbar.appState.favouritesOnly
+        implicitHeight: 32
+        implicitWidth: favRow.implicitWidth + 20
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.CheckBox
+        Accessible.name: "Favourites"
+        Accessible.checkable: true
+        Accessible.checked: selected
+        Accessible.onPressAction: favouritesChip.clicked()
+        Keys.onReturnPressed: favouritesChip.clicked()
+        Keys.onEnterPressed: favouritesChip.clicked()
+        onClicked: toolbar.appState.setFavouritesOnly(!selected)
+
+        background: Rectangle {
+            radius: 8
+            color: favouritesChip.selected ? Theme.withAlpha(Theme.favourite, 0.18) : "transparent"
+            border.width: 1
+            border.color: favouritesChip.selected ? Theme.withAlpha(Theme.favourite, 0.7) : Theme.outlineVariant
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Theme.onSurface
+                opacity: favouritesChip.down ? 0.12 : favouritesChip.hovered ? 0.06 : 0
+            }
+            FocusRing { target: favouritesChip; radius: 11 }
+        }
+        contentItem: Item {
+            Row {
+                id: favRow
+                anchors.centerIn: parent
+                spacing: 6
+                Icon {
+                    objectName: "favouritesChipStar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: favouritesChip.selected ? "star" : "star_outline"
+                    size: 16
+                    color: Theme.favourite
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Favourites"
+                    font: Theme.labelLarge
+                    color: Theme.onSurface
+                }
+            }
+        }
+    }
+
+    AbstractButton {
+        id: sortChip
+        objectName: "sortChip"
+        implicitHeight: 32
+        implicitWidth: sortRow.implicitWidth + 20
+        focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: "Sort"
+        Accessible.onPressAction: sortChip.clicked()
+        Keys.onReturnPressed: sortChip.clicked()
+        Keys.onEnterPressed: sortChip.clicked()
+        onClicked: sortMenu.open()
+
+        background: Rectangle {
+            radius: 8
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.outlineVariant
+            Rectangle {
+                anchors.fill: parent
+                radius: parent.radius
+                color: Theme.onSurface
+                opacity: sortChip.down || sortMenu.visible ? 0.12 : sortChip.hovered ? 0.06 : 0
+            }
+            FocusRing { target: sortChip; radius: 11 }
+        }
+        contentItem: Item {
+            Row {
+                id: sortRow
+                anchors.centerIn: parent
+                spacing: 6
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "sort"
+                    size: 16
+                    color: Theme.onSurfaceVariant
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Sort"
+                    font: Theme.labelLarge
+                    color: Theme.onSurface
+                }
+            }
+        }
+
+        Menu {
+            id: sortMenu
+            objectName: "sortMenu"
+            y: sortChip.height + 4
+            x: sortChip.width - width
+            // Opens on the current order, so the keyboard starts there too.
+            onAboutToShow: {
+                for (var i = 0; i < count; ++i) {
+                    if (itemAt(i).current)
+                        currentIndex = i
+                }
+            }
+            SortEntry { text: "Newest first"; key: "newest" }
+            SortEntry { text: "Oldest first"; key: "oldest" }
+            SortEntry { text: "By title A–Z"; key: "title" }
+            SortEntry { text: "By category"; key: "category" }
+            SortEntry { text: "Favourites first"; key: "favourite" }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+#include "screens/category_bar.h"
+
+#include "widgets/toast.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+CategoryBarState::CategoryBarState(QObject *parent) : QObject(parent) { }
+
+void CategoryBarState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    disconnect(m_changedConnection);
+    m_appState = appState;
+    if (m_appState)
+        m_changedConnection = connect(m_appState, &AppState::changed, this, &CategoryBarState::onAppStateChanged);
+    Q_EMIT appStateChanged();
+    onAppStateChanged();
+}
+
+void CategoryBarState::onAppStateChanged()
+{
+    updateColors();
+    reload();
+}
+
+void CategoryBarState::updateColors()
+{
+    QVariantMap colors;
+    if (m_appState) {
+        for (const QString &name : std::as_const(m_names))
+            colors.insert(name, m_appState->colorForCategory(name));
+    }
+    if (colors == m_colors)
+        return;
+    m_colors = std::move(colors);
+    Q_EMIT colorsChanged();
+}
+
+void CategoryBarState::reload() { _loadCounts(); }
+
+QCoro::Task<> CategoryBarState::_loadCounts()
+{
+    if (!m_appState)
+        co_return;
+    if (m_loading) {
+        m_reloadPending = true;
+        co_return;
+    }
+    QPointer<CategoryBarState> self(this);
+    m_loading = true;
+    do {
+        m_reloadPending = false;
+        QPointer<AppState> appState = m_appState;
+        if (!appState)
+            break;
+        CategoryCounts counts;
+        try {
+            counts = co_await appState->getCategoryCounts();
+        } catch (const std::exception &) {
+            if (!self)
+                co_return;
+            m_loading = false;
+            Toast::instance()->show(u"Could not load category counts"_s);
+            co_return;
+        }
+        // The bar is gone: drop the result.
+        if (!self)
+            co_return;
+        setCounts(counts);
+    } while (m_reloadPending);
+    m_loading = false;
+}
+
+void CategoryBarState::setCounts(const CategoryCounts &counts)
+{
+    QVariantMap map;
+    for (const auto &[name, count] : counts)
+        map.insert(name, count);
+    // QVariantMap keys are ordered by QString's operator<, which compares UTF-16 code units.
+    QStringList names = map.keys();
+    ++m_loadsCompleted;
+    if (map != m_counts) {
+        m_counts = std::move(map);
+        m_names = std::move(names);
+        updateColors();
+        Q_EMIT countsChanged();
+    }
+    Q_EMIT countsLoaded();
+}

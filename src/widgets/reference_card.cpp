@@ -1,0 +1,105 @@
+#include "widgets/reference_card.h"
+
+#include "platform/platform.h"
+#include "widgets/toast.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+ReferenceCardState::ReferenceCardState(QObject *parent)
+    : QObject(parent), m_deleteConfirm(new DialogRequest(this))
+{
+}
+
+void ReferenceCardState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    disconnect(m_changedConnection);
+    m_appState = appState;
+    if (m_appState)
+        m_changedConnection = connect(m_appState, &AppState::changed, this, &ReferenceCardState::updateCategoryColor);
+    Q_EMIT appStateChanged();
+    updateCategoryColor();
+}
+
+void ReferenceCardState::updateCategoryColor()
+{
+    const QColor color = m_appState ? m_appState->colorForCategory(m_reference.category()) : AppState::defaultCategoryColor();
+    if (color == m_categoryColor)
+        return;
+    m_categoryColor = color;
+    Q_EMIT categoryColorChanged();
+}
+
+void ReferenceCardState::setReference(const QVariant &reference)
+{
+    setReference(reference.value<Reference>());
+}
+
+void ReferenceCardState::setReference(const Reference &reference)
+{
+    if (m_reference == reference)
+        return;
+    m_reference = reference;
+    Q_EMIT referenceChanged();
+    updateCategoryColor();
+}
+
+bool ReferenceCardState::_openUrl()
+{
+    const QUrl url(m_reference.url(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    bool opened = false;
+    try {
+        opened = Platform::urlLauncher().openUrl(url);
+    } catch (const std::exception &) {
+        opened = false;
+    }
+    if (!opened)
+        Toast::instance()->show(u"Could not open link"_s);
+    return opened;
+}
+
+void ReferenceCardState::_edit() { Q_EMIT editRequested(referenceValue()); }
+
+void ReferenceCardState::toggleFavourite() { _toggleFavourite(); }
+
+void ReferenceCardState::remove() { _delete(); }
+
+QCoro::Task<> ReferenceCardState::_toggleFavourite()
+{
+    QPointer<AppState> appState = m_appState;
+    if (!appState)
+        co_return;
+    // The flag this card shows decides the new value, also when it is out of date.
+    const Reference reference = m_reference;
+    try {
+        co_await appState->toggleFavourite(reference);
+    } catch (const std::exception &) {
+        // The library stays as it was; the star with it.
+        Toast::instance()->show(u"Could not update favourite"_s);
+    }
+}
+
+QCoro::Task<> ReferenceCardState::_delete()
+{
+    if (m_deleteConfirm->pending())
+        co_return;
+    QPointer<ReferenceCardState> self(this);
+    const Reference reference = m_reference;
+    const std::optional<QVariant> answer = co_await m_deleteConfirm->ask();
+    if (!self || !answer || !answer->toBool())
+        co_return;
+    QPointer<AppState> appState = m_appState;
+    if (!appState)
+        co_return;
+    try {
+        co_await appState->deleteReference(reference.id());
+    } catch (const std::exception &) {
+        // The card may be gone by now; the user still has to hear that nothing was deleted.
+        Toast::instance()->show(u"Could not delete reference"_s);
+    }
+}

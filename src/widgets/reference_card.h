@@ -1,0 +1,65 @@
+#pragma once
+
+#include "models/reference.h"
+#include "services/app_state.h"
+#include "widgets/dialog_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// State of one reference card: opening its link, starting an edit, the favourite toggle and the
+// confirmed delete. The view (ReferenceCard.qml) owns it, pushes the edit page on editRequested
+// and shows the delete dialog on deleteConfirm.requested.
+class ReferenceCardState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged REQUIRED)
+    Q_PROPERTY(QVariant reference READ referenceValue WRITE setReference NOTIFY referenceChanged REQUIRED)
+    Q_PROPERTY(DialogRequest *deleteConfirm READ deleteConfirm CONSTANT)
+    // colorForCategory of the reference's category, followed across colour refreshes.
+    Q_PROPERTY(QColor categoryColor READ categoryColor NOTIFY categoryColorChanged)
+
+public:
+    explicit ReferenceCardState(QObject *parent = nullptr);
+
+    [[nodiscard]] AppState *appState() const { return m_appState; }
+    void setAppState(AppState *appState);
+    [[nodiscard]] const Reference &reference() const { return m_reference; }
+    [[nodiscard]] QVariant referenceValue() const { return QVariant::fromValue(m_reference); }
+    void setReference(const QVariant &reference);
+    void setReference(const Reference &reference);
+    [[nodiscard]] DialogRequest *deleteConfirm() const { return m_deleteConfirm; }
+    [[nodiscard]] QColor categoryColor() const { return m_categoryColor; }
+
+    // Opens the link in an external application; "Could not open link" when the system refuses.
+    // A link that does not parse is ignored. True when the link was opened.
+    Q_INVOKABLE bool _openUrl();
+    Q_INVOKABLE void _edit();
+    // Fire-and-forget forms of the flows below, for the view.
+    Q_INVOKABLE void toggleFavourite();
+    Q_INVOKABLE void remove();
+
+    QCoro::Task<> _toggleFavourite();
+    // Asks "Delete Reference"; deletes only on the dialog's Delete.
+    QCoro::Task<> _delete();
+
+Q_SIGNALS:
+    void appStateChanged();
+    void referenceChanged();
+    void categoryColorChanged();
+    // Open AddEditScreen in edit mode for this reference.
+    void editRequested(const QVariant &reference);
+
+private:
+    void updateCategoryColor();
+
+    QPointer<AppState> m_appState;
+    QMetaObject::Connection m_changedConnection;
+    QColor m_categoryColor = AppState::defaultCategoryColor();
+    Reference m_reference;
+    DialogRequest *m_deleteConfirm;
+};
