@@ -1,0 +1,329 @@
+#include "screens/add_edit_screen.h"
+
+#include "platform/platform.h"
+#include "services/database_service.h"
+#include "services/link_parser_service.h"
+#include "widgets/toast.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Sorted by UTF-16 code units, so capitals come before lower case.
+void sortByCharacterCode(QStringList &names) { std::sort(names.begin(), names.end()); }
+
+QString reason(const std::exception &error) { return QString::fromUtf8(error.what()); }
+
+} // namespace
+
+AddEditScreenState::AddEditScreenState(QObject *parent)
+    : QObject(parent), m_newCategoryDialog(new DialogRequest(this))
+{
+}
+
+void AddEditScreenState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT appStateChanged();
+}
+
+void AddEditScreenState::setUrlText(const QString &text)
+{
+    if (m_urlText == text)
+        return;
+    m_urlText = text;
+    Q_EMIT urlTextChanged();
+}
+
+void AddEditScreenState::setTitleText(const QString &text)
+{
+    if (m_titleText == text)
+        return;
+    m_titleText = text;
+    Q_EMIT titleTextChanged();
+}
+
+void AddEditScreenState::setDescriptionText(const QString &text)
+{
+    if (m_descriptionText == text)
+        return;
+    m_descriptionText = text;
+    Q_EMIT descriptionTextChanged();
+}
+
+void AddEditScreenState::setSelectedCategory(const QString &name)
+{
+    if (m_selectedCategory == name)
+        return;
+    const int oldIndex = selectedCategoryIndex();
+    m_selectedCategory = name;
+    Q_EMIT selectedCategoryChanged();
+    if (selectedCategoryIndex() != oldIndex)
+        Q_EMIT selectedCategoryIndexChanged();
+}
+
+void AddEditScreenState::setCategories(QStringList categories)
+{
+    if (m_categories == categories)
+        return;
+    const int oldIndex = selectedCategoryIndex();
+    m_categories = std::move(categories);
+    Q_EMIT categoriesChanged();
+    if (selectedCategoryIndex() != oldIndex)
+        Q_EMIT selectedCategoryIndexChanged();
+}
+
+void AddEditScreenState::setTags(const QStringList &tags)
+{
+    if (m_tags == tags)
+        return;
+    m_tags = tags;
+    Q_EMIT tagsChanged();
+}
+
+void AddEditScreenState::setIsFavourite(bool value)
+{
+    if (m_isFavourite == value)
+        return;
+    m_isFavourite = value;
+    Q_EMIT isFavouriteChanged();
+}
+
+void AddEditScreenState::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void AddEditScreenState::start(const QVariant &reference, const QVariant &initialUrl, QQuickItem *view)
+{
+    _loadCategories();
+
+    if (reference.metaType() == QMetaType::fromType<Reference>()) {
+        const Reference edited = reference.value<Reference>();
+        m_editing = edited;
+        Q_EMIT isEditingChanged();
+        setUrlText(edited.url());
+        setTitleText(edited.title());
+        setDescriptionText(edited.description());
+        setSelectedCategory(edited.category());
+        setTags(edited.tagList());
+        setIsFavourite(edited.isFavourite());
+        return;
+    }
+
+    if (initialUrl.metaType() == QMetaType::fromType<QString>()) {
+        // Taken exactly as passed; auto-fill trims its own copy.
+        setUrlText(initialUrl.toString());
+        parseAfterFirstFrame(view);
+    }
+}
+
+void AddEditScreenState::parseAfterFirstFrame(QQuickItem *view)
+{
+    if (!view) {
+        parseLink();
+        return;
+    }
+    // frameSwapped may come from the render thread; queue the start onto ours.
+    const auto parseAfterNextFrame = [this](QQuickWindow *window) {
+        connect(window, &QQuickWindow::frameSwapped, this, &AddEditScreenState::parseLink,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    };
+    if (QQuickWindow *window = view->window()) {
+        parseAfterNextFrame(window);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(view, &QQuickItem::windowChanged, this, [connection, parseAfterNextFrame](QQuickWindow *window) {
+        if (!window)
+            return;
+        disconnect(*connection);
+        parseAfterNextFrame(window);
+    });
+}
+
+void AddEditScreenState::parseLink() { _parseLink(); }
+
+void AddEditScreenState::pasteAndParse() { _pasteAndParse(); }
+
+void AddEditScreenState::save() { _save(); }
+
+void AddEditScreenState::chooseCategory(const QString &value)
+{
+    if (value == newCategoryValue()) {
+        _addNewCategory();
+        return;
+    }
+    setSelectedCategory(value);
+}
+
+QCoro::Task<> AddEditScreenState::_loadCategories()
+{
+    QPointer<AddEditScreenState> self(this);
+    QPointer<AppState> appState = m_appState;
+    if (!appState)
+        co_return;
+    QStringList names;
+    try {
+        names = co_await appState->getCategories();
+        const QStringList stored = co_await DatabaseService::instance().getCategoryNames();
+        for (const QString &name : stored) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            Toast::instance()->show(u"Could not load the categories: "_s + reason(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    names.removeDuplicates();
+    sortByCharacterCode(names);
+    setCategories(std::move(names));
+}
+
+QCoro::Task<> AddEditScreenState::_parseLink()
+{
+    const QString url = m_urlText.trimmed();
+    if (url.isEmpty())
+        co_return;
+    QPointer<AddEditScreenState> self(this);
+    setBusy(true);
+    ParsedLink suggestion;
+    try {
+        suggestion = co_await LinkParserService::instance().parse(url);
+    } catch (const std::exception &) {
+        // The parser promises a suggestion for every link; without one there is nothing to fill.
+        if (self)
+            setBusy(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    // Only what is still empty at this moment; another auto-fill may have finished meanwhile.
+    if (m_titleText.isEmpty())
+        setTitleText(suggestion.title());
+    if (m_descriptionText.isEmpty())
+        setDescriptionText(suggestion.description());
+    if (m_selectedCategory == u"General"_s)
+        setSelectedCategory(suggestion.category());
+    QStringList tags = m_tags;
+    for (const QString &tag : suggestion.tags()) {
+        // A link without a host suggests an empty tag: nothing to show as a chip or to save.
+        if (!tag.isEmpty() && !tags.contains(tag))
+            tags.append(tag);
+    }
+    setTags(tags);
+}
+
+QCoro::Task<> AddEditScreenState::_pasteAndParse()
+{
+    std::optional<QString> text;
+    try {
+        text = Platform::clipboard().readText();
+    } catch (...) {
+        // An unreadable clipboard leaves the form as it is.
+        co_return;
+    }
+    if (!text || text->isEmpty())
+        co_return;
+    setUrlText(text->trimmed());
+    co_await _parseLink();
+}
+
+QCoro::Task<> AddEditScreenState::_addNewCategory()
+{
+    // A second request while the dialog is open would only wait behind the first.
+    if (m_newCategoryDialog->pending())
+        co_return;
+    QPointer<AddEditScreenState> self(this);
+    const std::optional<QVariant> answer = co_await m_newCategoryDialog->ask();
+    if (!self || !answer)
+        co_return;
+    const QString name = answer->toString().trimmed();
+    if (name.isEmpty())
+        co_return;
+    QPointer<AppState> appState = m_appState;
+    try {
+        co_await DatabaseService::instance().addCategory(name);
+        if (appState)
+            co_await appState->refreshCategoryColors();
+    } catch (const std::exception &error) {
+        if (self)
+            Toast::instance()->show(u"Could not add the category \u201C"_s + name + u"\u201D: "_s + reason(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!m_categories.contains(name)) {
+        QStringList categories = m_categories;
+        categories.append(name);
+        sortByCharacterCode(categories);
+        setCategories(std::move(categories));
+    }
+    setSelectedCategory(name);
+}
+
+bool AddEditScreenState::validate()
+{
+    const QString urlError = m_urlText.trimmed().isEmpty() ? u"URL required"_s : QString();
+    const QString titleError = m_titleText.trimmed().isEmpty() ? u"Title required"_s : QString();
+    if (urlError != m_urlError || titleError != m_titleError) {
+        m_urlError = urlError;
+        m_titleError = titleError;
+        Q_EMIT errorsChanged();
+    }
+    return m_urlError.isEmpty() && m_titleError.isEmpty();
+}
+
+QCoro::Task<bool> AddEditScreenState::_save()
+{
+    // A second press while the first save runs would store the new reference twice.
+    if (m_saving)
+        co_return false;
+    if (!validate())
+        co_return false;
+    QPointer<AppState> appState = m_appState;
+    if (!appState)
+        co_return false;
+
+    const bool editing = m_editing.has_value();
+    const Reference reference =
+        editing ? Reference(m_editing->sl(), m_urlText.trimmed(), m_titleText.trimmed(), m_descriptionText.trimmed(),
+                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite, m_editing->id(),
+                            m_editing->createdAt())
+                : Reference(0, m_urlText.trimmed(), m_titleText.trimmed(), m_descriptionText.trimmed(),
+                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite);
+
+    QPointer<AddEditScreenState> self(this);
+    m_saving = true;
+    try {
+        if (editing)
+            co_await appState->updateReference(reference);
+        else
+            co_await appState->addReference(reference);
+    } catch (const std::exception &error) {
+        // The page stays open with everything entered, so the user can try again.
+        if (self) {
+            m_saving = false;
+            Toast::instance()->show(u"Could not save the reference: "_s + reason(error));
+        }
+        co_return false;
+    }
+    if (!self)
+        co_return true;
+    m_saving = false;
+    Q_EMIT closeRequested();
+    co_return true;
+}
