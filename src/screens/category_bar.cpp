@@ -50,7 +50,7 @@ QCoro::Task<> CategoryBarState::_loadCounts()
         co_return;
     }
     QPointer<CategoryBarState> self(this);
-    m_loading = true;
+    setLoading(true);
     do {
         m_reloadPending = false;
         QPointer<AppState> appState = m_appState;
@@ -62,7 +62,7 @@ QCoro::Task<> CategoryBarState::_loadCounts()
         } catch (const std::exception &) {
             if (!self)
                 co_return;
-            m_loading = false;
+            setLoading(false);
             Toast::instance()->show(u"Could not load category counts"_s);
             co_return;
         }
@@ -71,7 +71,15 @@ QCoro::Task<> CategoryBarState::_loadCounts()
             co_return;
         setCounts(counts);
     } while (m_reloadPending);
-    m_loading = false;
+    setLoading(false);
+}
+
+void CategoryBarState::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    Q_EMIT loadingChanged();
 }
 
 void CategoryBarState::setCounts(const CategoryCounts &counts)

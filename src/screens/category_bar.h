@@ -24,6 +24,8 @@ class CategoryBarState : public QObject
     Q_PROPERTY(QVariantMap counts READ counts NOTIFY countsChanged)
     // Name to colorForCategory(name), followed across colour refreshes.
     Q_PROPERTY(QVariantMap colors READ colors NOTIFY colorsChanged)
+    // A load is out.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // Loads completed since the bar was made; lets tests wait for one.
     Q_PROPERTY(int loadsCompleted READ loadsCompleted NOTIFY countsLoaded)
 
@@ -36,6 +38,7 @@ public:
     [[nodiscard]] const QVariantMap &counts() const { return m_counts; }
     [[nodiscard]] const QVariantMap &colors() const { return m_colors; }
     [[nodiscard]] int loadsCompleted() const { return m_loadsCompleted; }
+    [[nodiscard]] bool loading() const { return m_loading; }
 
     // Starts a load without waiting for it.
     Q_INVOKABLE void reload();
@@ -46,11 +49,13 @@ Q_SIGNALS:
     void countsChanged();
     void countsLoaded();
     void colorsChanged();
+    void loadingChanged();
 
 private:
     void onAppStateChanged();
     void setCounts(const CategoryCounts &counts);
     void updateColors();
+    void setLoading(bool loading);
 
     QPointer<AppState> m_appState;
     QMetaObject::Connection m_changedConnection;

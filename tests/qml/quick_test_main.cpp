@@ -5,14 +5,17 @@
 
 #include "models/reference.h"
 #include "services/app_state.h"
+#include "services/database_service.h"
 #include "widgets/navigation.h"
 #include "widgets/toast.h"
 
 #include <QAccessible>
 #include <QCoro/QCoroTask>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
@@ -66,8 +69,14 @@ public:
         }
         QCoro::waitFor(appState->bulkImport(std::move(references)));
     }
-    // Starts loading the library again without waiting for it, so views see the loading flag.
-    Q_INVOKABLE void startInit(AppState *appState) { appState->init(); }
+    // Starts loading the library again without waiting for it, so views see the loading flag. The
+    // database thread is kept busy for `holdMs` first, so the load cannot finish at once.
+    Q_INVOKABLE void startInit(AppState *appState, int holdMs = 300)
+    {
+        std::shared_ptr<SqliteDatabase> database = QCoro::waitFor(DatabaseService::instance().database());
+        database->run<void>([holdMs](sqlite3 *) { QThread::msleep(holdMs); });
+        appState->init();
+    }
 
     // URL launcher of the fake platform: whether it accepts, and what it was asked to open.
     Q_INVOKABLE void setUrlLauncherAccepts(bool accept) { m_platform->urlLauncher->accept = accept; }
@@ -77,6 +86,31 @@ public:
         for (const QUrl &url : std::as_const(m_platform->urlLauncher->opened))
             urls.append(url.toString());
         return urls;
+    }
+
+    // File picker and share sheet of the fake platform: the picked path (null or undefined cancels),
+    // whether sharing is accepted, and the files handed to the share sheet.
+    Q_INVOKABLE void setPickedFile(const QVariant &path)
+    {
+        m_platform->filePicker->answer =
+            path.isNull() || !path.isValid() ? std::nullopt : std::optional<QString>(path.toString());
+    }
+    Q_INVOKABLE void setShareAccepts(bool accept) { m_platform->shareSheet->accept = accept; }
+    Q_INVOKABLE QStringList sharedFiles() const
+    {
+        QStringList files;
+        for (const auto &call : std::as_const(m_platform->shareSheet->calls))
+            files.append(call.first);
+        return files;
+    }
+    // Writes a UTF-8 file into the documents directory of the fake platform; its path.
+    Q_INVOKABLE QString writeDocument(const QString &name, const QString &text)
+    {
+        const QString path = m_platform->documentsDirectory->directory() + u'/' + name;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            return QString();
+        return path;
     }
 
     // Clipboard of the fake platform: a text, or unreadable.

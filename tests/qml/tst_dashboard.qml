@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Nookmark
+import Nookmark.Test
+
+TestCase {
+    id: testCase
+    name: "Dashboard"
+    width: 900
+    height: 700
+    visible: true
+    when: windowShown
+
+    Component {
+        id: shellComponent
+        Item {
+            id: shell
+            required property AppState appState
+            readonly property Item dashboard: dashboardView
+            anchors.fill: parent
+            StackView {
+                id: stack
+                anchors.fill: parent
+                initialItem: DashboardScreen { id: dashboardView; appState: shell.appState }
+                Component.onCompleted: Navigation.stack = stack
+            }
+        }
+    }
+
+    // Categories of mixed case, favourites and a YouTube link; "Zeta" has a single reference.
+    readonly property var library: [
+        { url: "https://www.youtube.com/watch?v=a1", title: "Keynote", category: "Books", isFavourite: true,
+          createdAt: "2024-01-01T10:00:00.000" },
+        { url: "https://example.com/b", title: "apple notes", category: "alpha", tags: "fruit",
+          createdAt: "2024-01-02T10:00:00.000" },
+        { url: "https://example.com/c", title: "Zebra facts", category: "Books",
+          createdAt: "2024-01-03T10:00:00.000" },
+        { url: "https://example.com/d", title: "Mid", category: "Zeta", isFavourite: true,
+          createdAt: "2024-01-04T10:00:00.000" },
+    ]
+
+    property var appState
+    property var shell
+
+    function makeShell(rows) {
+        TestSupport.reset()
+        appState = TestSupport.freshAppState(false)
+        if (rows.length > 0)
+            TestSupport.addReferences(appState, rows)
+        shell = createTemporaryObject(shellComponent, testCase, { appState: appState })
+        waitForRendering(shell)
+        waitForCounts()
+        return shell
+    }
+    function cleanup() {
+        while (Navigation.depth > 1)
+            Navigation.pop()
+        Toast.hide()
+    }
+    function item(name) {
+        var found = findChild(shell.dashboard, name)
+        verify(found, "no item " + name)
+        return found
+    }
+    function barState() { return item("categoryBar").barState }
+    // Waits until the category bar has answered every notification so far.
+    function waitForCounts() {
+        var state = barState()
+        tryVerify(function() { return state.loadsCompleted > 0 && !state.loading }, 2000)
+    }
+    function statValues() {
+        return ["statTotal", "statCategories", "statFavourites", "statYouTube"].map(function(name) {
+            return item(name).value
+        })
+    }
+    function chipNames() {
+        var bar = item("categoryBar")
+        var names = []
+        for (var i = 0; i < bar.count; ++i)
+            names.push(bar.itemAtIndex(i).name)
+        return names
+    }
+    function chip(name) { return item("chip_" + name) }
+    function cardTitles() {
+        var list = shell.dashboard.list
+        var titles = []
+        for (var i = 0; i < list.count; ++i)
+            titles.push(list.itemAtIndex(i).title)
+        return titles
+    }
+
+    function test_statisticsAndItemCount() {
+        makeShell(library)
+        compare(statValues(), ["4", "3", "2", "1"])
+        compare(["statTotal", "statCategories", "statFavourites", "statYouTube"].map(function(n) {
+            return findChild(item(n), "statLabel").text }), ["Total", "Categories", "Favourites", "YouTube"])
+        compare(item("itemCount").text, "4 items")
+
+        mouseClick(chip("Zeta"))
+        compare(appState.selectedCategory, "Zeta")
+        compare(item("itemCount").text, "1 items", "the same form for one")
+        compare(statValues(), ["4", "3", "2", "1"], "statistics ignore the filters")
+
+        mouseClick(chip("All"))
+        mouseClick(item("favouritesChip"))
+        verify(appState.favouritesOnly)
+        compare(item("favouritesChipStar").name, "star")
+        compare(item("itemCount").text, "2 items")
+        mouseClick(item("favouritesChip"))
+        verify(!appState.favouritesOnly)
+        compare(item("favouritesChipStar").name, "star_outline")
+
+        appState.setSearch("zzz")
+        compare(item("itemCount").text, "0 items")
+        compare(statValues(), ["4", "3", "2", "1"])
+    }
+
+    function test_contentPrecedence() {
+        makeShell(library)
+        var list = shell.dashboard.list
+        compare(shell.dashboard.content, "cards")
+        compare(list.count, 4)
+        verify(!item("contentPlaceholder").visible)
+        compare(list.footerItem.height, 80)
+
+        // While loading only the content area changes.
+        TestSupport.startInit(appState)
+        compare(shell.dashboard.content, "loading")
+        verify(item("loadingIndicator").visible)
+        verify(!item("emptyState").visible)
+        compare(list.count, 0)
+        verify(item("statistics").visible)
+        verify(item("toolbar").visible)
+        verify(item("categoryBar").visible)
+        tryCompare(shell.dashboard, "content", "cards")
+        compare(list.count, 4)
+
+        // A search without matches: its own message and no add button.
+        appState.setSearch("no \"such\" thing")
+        compare(shell.dashboard.content, "empty")
+        verify(item("emptyState").visible)
+        verify(!item("loadingIndicator").visible)
+        compare(item("emptyMessage").text, "No results for \"no \"such\" thing\"")
+        verify(!item("addFirstButton").visible)
+
+        // Filters that exclude everything without a search: the first-reference state.
+        appState.setSearch("")
+        appState.setCategory("Zeta")
+        mouseClick(item("favouritesChip"))
+        appState.setCategory("alpha")
+        compare(appState.totalCount, 4)
+        compare(shell.dashboard.content, "empty")
+        compare(item("emptyMessage").text, "No references yet\nTap + to add your first one")
+        verify(item("addFirstButton").visible)
+        mouseClick(item("addFirstButton"))
+        compare(Navigation.depth, 2)
+        compare(Navigation.currentPage.appState, appState)
+        verify(!Navigation.currentPage.reference, "add mode")
+    }
+
+    function test_emptyLibrary() {
+        makeShell([])
+        compare(statValues(), ["0", "0", "0", "0"])
+        compare(item("itemCount").text, "0 items")
+        compare(chipNames(), ["All"])
+        compare(item("emptyMessage").text, "No references yet\nTap + to add your first one")
+        // The column scrolls even though it is shorter than the view.
+        compare(shell.dashboard.list.flickableDirection, Flickable.VerticalFlick)
+        verify(shell.dashboard.list.interactive)
+    }
+
+    function test_sortMenu() {
+        makeShell(library)
+        compare(cardTitles(), ["Mid", "Zebra facts", "apple notes", "Keynote"])
+        mouseClick(item("sortChip"))
+        var menu = item("toolbar").sortMenu
+        tryCompare(menu, "opened", true)
+        var keys = []
+        var texts = []
+        for (var i = 0; i < menu.count; ++i) {
+            keys.push(menu.itemAt(i).key)
+            texts.push(menu.itemAt(i).text)
+        }
+        compare(texts, ["Newest first", "Oldest first", "By title A–Z", "By category", "Favourites first"])
+        compare(keys, ["newest", "oldest", "title", "category", "favourite"])
+        verify(menu.itemAt(0).current)
+        compare(menu.currentIndex, 0, "opens on the current order")
+        verify(menu.itemAt(0).indicator.visible)
+        verify(!menu.itemAt(2).indicator.visible)
+
+        mouseClick(menu.itemAt(2))
+        tryCompare(menu, "visible", false)
+        compare(appState.sortBy, "title")
+        compare(cardTitles(), ["apple notes", "Keynote", "Mid", "Zebra facts"])
+
+        mouseClick(item("sortChip"))
+        tryCompare(menu, "opened", true)
+        verify(menu.itemAt(2).current)
+        verify(!menu.itemAt(0).current)
+        compare(menu.currentIndex, 2)
+        // Dismissing changes nothing.
+        keyClick(Qt.Key_Escape)
+        tryCompare(menu, "visible", false)
+        compare(appState.sortBy, "title")
+
+        // Choosing the current entry again keeps the same order.
+        mouseClick(item("sortChip"))
+        tryCompare(menu, "opened", true)
+        mouseClick(menu.itemAt(2))
+        compare(appState.sortBy, "title")
+        compare(cardTitles(), ["apple notes", "Keynote", "Mid", "Zebra facts"])
+
+        mouseClick(item("sortChip"))
+        tryCompare(menu, "opened", true)
+        verify(TestSupport.accessiblePress(menu.itemAt(3)))
+        compare(appState.sortBy, "category")
+        compare(cardTitles().slice(2), ["Mid", "apple notes"], "upper case before lower case")
+    }
+
+    function test_categoryChips() {
+        makeShell(library)
+        // "AI" and the other seeded categories have no references and so no chip.
+        compare(chipNames(), ["All", "Books", "Zeta", "alpha"])
+        compare(findChild(chip("All"), "chipCount").visible, false)
+        compare(findChild(chip("Books"), "chipCount").text, "2")
+        compare(findChild(chip("alpha"), "chipCount").text, "1")
+        verify(chip("All").selected)
+        verify(Qt.colorEqual(chip("Books").chipColor, "#86EFAC"))
+        verify(Qt.colorEqual(chip("Zeta").chipColor, "#9CA3AF"), "no colour of its own: the default")
+
+        mouseClick(chip("Books"))
+        compare(appState.selectedCategory, "Books")
+        verify(chip("Books").selected)
+        verify(!chip("All").selected)
+        // Tapping the selected chip again keeps the filter.
+        mouseClick(chip("Books"))
+        compare(appState.selectedCategory, "Books")
+        compare(cardTitles(), ["Zebra facts", "Keynote"])
+
+        verify(TestSupport.accessiblePress(chip("All")))
+        compare(appState.selectedCategory, "All")
+        compare(TestSupport.accessibleName(chip("Books")), "Books, 2")
+    }
+
+    function test_selectedChipLosesItsLastReference() {
+        makeShell(library)
+        mouseClick(chip("Zeta"))
+        var list = shell.dashboard.list
+        compare(list.count, 1)
+        var card = list.itemAtIndex(0)
+        mouseClick(findChild(card, "cardHeader"), 200, 10)
+        mouseClick(findChild(card, "deleteButton"))
+        tryCompare(card.deleteDialog, "opened", true)
+        mouseClick(card.deleteDialog.acceptButton)
+        tryCompare(appState, "totalCount", 3)
+        tryCompare(barState(), "names", ["Books", "alpha"])
+        compare(chipNames(), ["All", "Books", "alpha"])
+        compare(appState.selectedCategory, "Zeta")
+        for (var i = 0; i < 3; ++i)
+            verify(!item("categoryBar").itemAtIndex(i).selected, "no chip is highlighted")
+        compare(item("emptyMessage").text, "No references yet\nTap + to add your first one")
+    }
+
+    function test_countsComeFromTheDatabaseOnEveryNotification() {
+        makeShell(library)
+        var state = barState()
+        var loads = state.loadsCompleted
+        TestSupport.addReferences(appState, [{ url: "https://example.com/e", title: "New", category: "alpha" }])
+        tryCompare(findChild(chip("alpha"), "chipCount"), "text", "2")
+        verify(state.loadsCompleted > loads)
+        // A setting reloads the counts too, although they cannot have changed.
+        loads = state.loadsCompleted
+        appState.setSortBy("oldest")
+        tryVerify(function() { return state.loadsCompleted > loads })
+    }
+
+    function test_keyboardScrollsAndExpands() {
+        var rows = []
+        for (var i = 0; i < 30; ++i)
+            rows.push({ url: "https://example.com/" + i, title: "Card " + i, category: "Books",
+                        createdAt: "2024-02-01T10:00:" + (i < 10 ? "0" + i : i) + ".000" })
+        makeShell(rows)
+        var list = shell.dashboard.list
+        list.forceActiveFocus()
+        var top = list.contentY
+        keyClick(Qt.Key_Down)
+        verify(list.contentY > top, "Down scrolls the column")
+        keyClick(Qt.Key_PageDown)
+        var afterPage = list.contentY
+        verify(afterPage > top + 300)
+        keyClick(Qt.Key_Home)
+        tryCompare(list, "contentY", top)
+
+        var first = list.itemAtIndex(0)
+        first.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(first.expanded)
+        keyClick(Qt.Key_Down)
+        var second = list.itemAtIndex(1)
+        verify(second.activeFocus, "Down moves to the next card")
+        compare(second.title, "Card 28")
+        keyClick(Qt.Key_Return)
+        verify(second.expanded)
+        verify(first.expanded, "the first card stays expanded")
+        keyClick(Qt.Key_Delete)
+        tryCompare(second.deleteDialog, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(second.deleteDialog, "visible", false)
+        compare(appState.totalCount, 30)
+
+        // Scrolling far builds the cards below lazily.
+        verify(list.count === 30)
+        list.positionViewAtEnd()
+        wait(20)
+        verify(list.itemAtIndex(29) !== null)
+    }
+}
