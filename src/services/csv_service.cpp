@@ -53,42 +53,57 @@ std::optional<qint64> wholeNumber(QStringView text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QList<Reference> referencesFromRows(const QList<QStringList> &rows)
+struct ImportColumns
+{
+    qsizetype url = -1, title = -1, sl = -1, description = -1, category = -1, tags = -1, favourite = -1;
+};
+
+ImportColumns locateColumns(const QList<QStringView> &header)
+{
+    QStringList names;
+    names.reserve(header.size());
+    for (const QStringView cell : header)
+        names.append(cell.trimmed().toString().toLower());
+    ImportColumns columns;
+    columns.url = names.indexOf(u"url"_s);
+    columns.title = names.indexOf(u"title"_s);
+    columns.sl = names.indexOf(u"sl"_s);
+    columns.description = names.indexOf(u"description"_s);
+    columns.category = names.indexOf(u"category"_s);
+    columns.tags = names.indexOf(u"tags"_s);
+    columns.favourite = names.indexOf(u"favourite"_s);
+    return columns;
+}
+
+// Rows after the header become references; row numbers count every row, skipped ones too.
+QList<Reference> referencesFromText(QStringView text)
 {
     QList<Reference> references;
-    if (rows.size() < 2)
-        return references;
-
-    QStringList header;
-    header.reserve(rows.first().size());
-    for (const QString &cell : rows.first())
-        header.append(cell.trimmed().toLower());
-    const auto column = [&header](const QString &name) { return header.indexOf(name); };
-    const qsizetype urlColumn = column(u"url"_s);
-    const qsizetype titleColumn = column(u"title"_s);
-    const qsizetype slColumn = column(u"sl"_s);
-    const qsizetype descriptionColumn = column(u"description"_s);
-    const qsizetype categoryColumn = column(u"category"_s);
-    const qsizetype tagsColumn = column(u"tags"_s);
-    const qsizetype favouriteColumn = column(u"favourite"_s);
-
-    references.reserve(rows.size() - 1);
-    for (qsizetype number = 1; number < rows.size(); ++number) {
-        const QStringList &row = rows[number];
+    // One instant for the whole import: every record is created "now".
+    const Timestamp now = Timestamp::now();
+    ImportColumns columns;
+    qint64 number = -1;
+    CsvFormat::forEachRow(text, [&](const QList<QStringView> &row) {
+        if (++number == 0) {
+            columns = locateColumns(row);
+            return;
+        }
         const auto value = [&row](qsizetype index) {
-            return index >= 0 && index < row.size() ? row[index].trimmed() : QString();
+            return index >= 0 && index < row.size() ? row[index].trimmed() : QStringView();
         };
-        QString url = value(urlColumn);
-        QString title = value(titleColumn);
+        const QStringView url = value(columns.url);
+        const QStringView title = value(columns.title);
         if (url.isEmpty() && title.isEmpty())
-            continue;
-        QString category = value(categoryColumn);
-        if (category.isEmpty())
-            category = u"General"_s;
-        const bool favourite = value(favouriteColumn).toUpper() == u"TRUE"_s;
-        references.append(Reference(wholeNumber(value(slColumn)).value_or(number), std::move(url), std::move(title),
-                                    value(descriptionColumn), std::move(category), value(tagsColumn), favourite));
-    }
+            return;
+        const QStringView category = value(columns.category);
+        const QStringView favourite = value(columns.favourite);
+        references.append(Reference(wholeNumber(value(columns.sl)).value_or(number), url.toString(), title.toString(),
+                                    value(columns.description).toString(),
+                                    category.isEmpty() ? u"General"_s : category.toString(),
+                                    value(columns.tags).toString(),
+                                    favourite.size() == 4 && favourite.toString().toUpper() == u"TRUE"_s,
+                                    std::nullopt, now, now));
+    });
     return references;
 }
 
@@ -165,7 +180,8 @@ QString CsvService::templateText()
 
 QByteArray CsvService::fileBytes(const QString &text)
 {
-    return QStringView(kByteOrderMark).toUtf8() + text.toUtf8();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
 }
 
 std::optional<QList<Reference>> CsvService::readReferences(const QByteArray &bytes)
@@ -178,7 +194,7 @@ std::optional<QList<Reference>> CsvService::readReferences(const QByteArray &byt
     QStringView view(text);
     if (view.startsWith(kByteOrderMark))
         view = view.mid(1);
-    return referencesFromRows(CsvFormat::read(view));
+    return referencesFromText(view);
 }
 
 QString CsvService::exportFileName(const QDateTime &localTime)
