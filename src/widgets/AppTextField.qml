@@ -1,7 +1,7 @@
 // A text field in the theme's input look (filled, radius 10, padding 14/12, focus border).
 //   AppTextField { placeholderText: "https://…"; iconName: "link"; onAccepted: ... }
 // `label` (or else the placeholder) is the accessible name. Set `plain: true` for a field without
-// border or fill, e.g. inside the app bar.
+// border or fill, e.g. inside the app bar. `invalid: true` draws the border in the error colour.
 import QtQuick
 import QtQuick.Controls
 import Nookmark
@@ -11,6 +11,7 @@ TextField {
     property string iconName
     property string label
     property bool plain: false
+    property bool invalid: false
 
     leftPadding: (plain ? 4 : Theme.inputPaddingHorizontal) + (iconName.length > 0 ? 32 : 0)
     rightPadding: plain ? 4 : Theme.inputPaddingHorizontal
@@ -32,8 +33,8 @@ TextField {
         implicitHeight: 48
         radius: Theme.inputRadius
         color: field.plain ? "transparent" : Theme.inputFill
-        border.width: field.plain ? 0 : field.activeFocus ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
-        border.color: field.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
+        border.width: field.plain ? 0 : field.activeFocus || field.invalid ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
+        border.color: field.invalid ? Theme.error : field.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
         Icon {
             visible: field.iconName.length > 0
             name: field.iconName
