@@ -42,6 +42,13 @@ const QList<Scene> scenes = {
     {u"settings"_s, u"home.homeState.selectTab(2)"_s},
     {u"search"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('rhet')"_s},
     {u"quick-paste"_s, u"home.homeState.quickPaste()"_s},
+    {u"add"_s, u"home.openAddPage()"_s},
+    {u"add-autofilled"_s, u"home.openAddPage('https://en.wikipedia.org/wiki/Public_speaking')"_s},
+    {u"add-errors"_s, u"var page = home.openAddPage(); page.editState.save()"_s},
+    {u"add-new-category"_s,
+     u"var page = home.openAddPage(); page.editState.chooseCategory(page.editState.newCategoryValue)"_s},
+    {u"edit"_s, u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/screens/AddEditScreen.qml',"
+                u" refs.count > 0 ? { appState: appState, reference: refs.at(0) } : { appState: appState })"_s},
 };
 
 // Back to the home screen's first tab, nothing open.
