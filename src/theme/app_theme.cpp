@@ -246,6 +246,20 @@ QColor AppTheme::withAlpha(const QColor &color, qreal opacity)
     return result;
 }
 
+QFont AppTheme::withWeight(const QFont &font, int weight)
+{
+    QFont result = font;
+    result.setWeight(static_cast<QFont::Weight>(weight));
+    return result;
+}
+
+QFont AppTheme::withSize(const QFont &font, int pixelSize)
+{
+    QFont result = font;
+    result.setPixelSize(pixelSize);
+    return result;
+}
+
 void AppTheme::applyStep(qreal progress)
 {
     for (auto it = m_from.cbegin(); it != m_from.cend(); ++it) {

@@ -43,6 +43,11 @@ public:
 
     // Colour `color` with its alpha set to `opacity` (0..1): the "at N %" of the design.
     Q_INVOKABLE [[nodiscard]] static QColor withAlpha(const QColor &color, qreal opacity);
+    // A text style at another weight: `font: Theme.withWeight(Theme.bodyMedium, Font.DemiBold)`.
+    // (QML refuses `font: Theme.bodyMedium` together with `font.weight: …` on one item.)
+    Q_INVOKABLE [[nodiscard]] static QFont withWeight(const QFont &font, int weight);
+    // A text style at another pixel size: `font: Theme.withSize(Theme.titleMedium, 22)`.
+    Q_INVOKABLE [[nodiscard]] static QFont withSize(const QFont &font, int pixelSize);
 
 Q_SIGNALS:
     void darkChanged();

@@ -40,10 +40,14 @@ TestCase {
         appState = TestSupport.freshAppState(true)
         shell = createTemporaryObject(shellComponent, testCase, { appState: appState })
         waitForRendering(shell)
+        // The root window test opens a window of its own; shortcuts need this one active.
+        testCase.Window.window.requestActivate()
+        tryVerify(function() { return testCase.Window.window.active })
     }
     function cleanup() {
         while (Navigation.depth > 1)
             Navigation.pop()
+        tryVerify(function() { return !Navigation.stack || !Navigation.stack.busy })
     }
 
     function item(name) {
@@ -176,7 +180,7 @@ TestCase {
         var spy = createTemporaryObject(signalSpyComponent, testCase, { target: appState, signalName: "changed" })
         mouseClick(item("categoriesButton"))
         compare(Navigation.depth, 2)
-        verify(Navigation.currentPage.title === "Manage Categories")
+        verify(Navigation.currentPage instanceof CategoryScreen)
         compare(spy.count, 0)
         tryVerify(function() { return !Navigation.stack.busy })
         // The page's own back arrow, with nothing changed there.

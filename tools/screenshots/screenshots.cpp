@@ -114,16 +114,15 @@ int main(int argc, char *argv[])
     const QString outputDir = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"screenshots"_s).absolutePath();
     QDir().mkpath(outputDir);
 
-    // A fresh database in a temporary working directory; nothing of the user's is touched.
-    QTemporaryDir workDir;
-    QDir::setCurrent(workDir.path());
     Platform::setClipboard(std::make_unique<EmptyClipboard>());
     Platform::installDesktopDefaults();
 
     int failures = 0;
     for (const bool withSamples : {false, true}) {
+        // A fresh database in a temporary working directory; nothing of the user's is touched.
+        QTemporaryDir workDir;
+        QDir::setCurrent(workDir.path());
         DatabaseService::instance().resetForTesting();
-        QFile::remove(DatabaseService::databasePath());
         AppState appState;
         QCoro::waitFor(appState.init());
         if (withSamples)

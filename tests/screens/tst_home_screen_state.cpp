@@ -1,0 +1,117 @@
+#include "fake_platform.h"
+
+#include "screens/home_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHomeScreenState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clipboardAddress_data()
+    {
+        QTest::addColumn<QVariant>("clipboard"); // invalid: unreadable
+        QTest::addColumn<QVariant>("address");   // invalid: none
+        QTest::addRow("https") << QVariant(u"https://a.example/x"_s) << QVariant(u"https://a.example/x"_s);
+        QTest::addRow("http with blanks") << QVariant(u"\t http://a.example \n"_s) << QVariant(u"http://a.example"_s);
+        QTest::addRow("capital scheme") << QVariant(u"HTTPS://A.EXAMPLE"_s) << QVariant();
+        QTest::addRow("words") << QVariant(u"see https://a.example"_s) << QVariant();
+        QTest::addRow("empty") << QVariant(QString()) << QVariant();
+        QTest::addRow("unreadable") << QVariant() << QVariant();
+    }
+    void clipboardAddress()
+    {
+        QFETCH(QVariant, clipboard);
+        QFETCH(QVariant, address);
+        FakePlatform platform;
+        platform.clipboard->text = clipboard.isValid() ? std::optional(clipboard.toString()) : std::nullopt;
+        const std::optional<QString> found = HomeScreenState::clipboardAddress();
+        QCOMPARE(found.has_value(), address.isValid());
+        if (found)
+            QCOMPARE(*found, address.toString());
+    }
+
+    void dialogAnswer_data()
+    {
+        QTest::addColumn<QVariant>("answer"); // invalid: dismissed
+        QTest::addColumn<QStringList>("opened");
+        QTest::addRow("address") << QVariant(u"https://a.example"_s) << QStringList{u"https://a.example"_s};
+        QTest::addRow("spaces, untrimmed") << QVariant(u"   "_s) << QStringList{u"   "_s};
+        QTest::addRow("empty") << QVariant(QString()) << QStringList{};
+        QTest::addRow("dismissed") << QVariant() << QStringList{};
+    }
+    void dialogAnswer()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QStringList, opened);
+        FakePlatform platform;
+        platform.clipboard->text = u"plain words"_s;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto task = state._quickPaste();
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(state.quickPasteDialog()->pending());
+        if (answer.isValid())
+            state.quickPasteDialog()->answer(answer);
+        else
+            state.quickPasteDialog()->dismiss();
+        QTRY_VERIFY(task.isReady());
+        QStringList urls;
+        for (const QList<QVariant> &args : pages)
+            urls.append(args.at(0).toString());
+        QCOMPARE(urls, opened);
+    }
+
+    void clipboardAddressSkipsTheDialog()
+    {
+        FakePlatform platform;
+        platform.clipboard->text = u" https://a.example "_s;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto task = state._quickPaste();
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(requested.count(), 0);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(pages.at(0).at(0).toString(), u"https://a.example"_s);
+    }
+
+    // The home screen goes away while the dialog is open: the flow ends, opening nothing.
+    void screenGoneWhileAsking()
+    {
+        FakePlatform platform;
+        platform.clipboard->text = std::nullopt;
+        auto *state = new HomeScreenState;
+        int opened = 0;
+        connect(state, &HomeScreenState::addPageRequested, this, [&opened] { ++opened; });
+        auto task = state->_quickPaste();
+        QVERIFY(!task.isReady());
+        delete state;
+        QTest::qWait(50);
+        QCOMPARE(opened, 0);
+    }
+
+    // A second Paste while the dialog is open does not queue a second page.
+    void secondPasteWhileAsking()
+    {
+        FakePlatform platform;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto first = state._quickPaste();
+        auto second = state._quickPaste();
+        QVERIFY(second.isReady());
+        QCOMPARE(requested.count(), 1);
+        state.quickPasteDialog()->answer(u"https://a.example"_s);
+        QTRY_VERIFY(first.isReady());
+        QCOMPARE(pages.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestHomeScreenState)
+#include "tst_home_screen_state.moc"
