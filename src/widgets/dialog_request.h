@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
 // A modal dialog that a C++ screen state awaits and its view shows.
@@ -39,5 +40,8 @@ Q_SIGNALS:
 private:
     void finish(bool answered, const QVariant &value);
 
+    // The waiting flow; shared so that it can still be resumed after this request is destroyed.
+    struct Waiter;
+    std::shared_ptr<Waiter> m_waiter;
     bool m_pending = false;
 };
