@@ -1,5 +1,6 @@
 #include "bench_csv.h"
 
+#include "await_task.h"
 #include "bench_library.h"
 #include "platform/platform.h"
 #include "services/app_state.h"
@@ -7,7 +8,6 @@
 #include "services/csv_service.h"
 #include "services/database_service.h"
 
-#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -96,7 +96,7 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
     // Export through the service: text on the worker thread and the file written.
     std::optional<QString> exported;
     printFigure("csv_export", n, medianMs(kRuns, [&] {
-                    exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
+                    exported = awaitTask(CsvService::instance().exportToFile(library));
                 }));
     if (!exported) {
         std::fprintf(stderr, "csv_export failed\n");
@@ -108,18 +108,20 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
     if (!parsed || parsed->size() != library.size())
         std::fprintf(stderr, "csv_import_parse read %lld of %d rows\n", parsed ? qint64(parsed->size()) : -1LL, n);
 
-    {
+    try {
         AppState state;
-        QCoro::waitFor(state.init());
+        awaitTask(state.init());
         printFigure("csv_import_total", n, medianMs(
                         kRuns,
                         [&] {
                             const auto references = CsvService::readReferences(readAll(*exported));
-                            QCoro::waitFor(state.bulkImport(*references));
+                            awaitTask(state.bulkImport(*references));
                         },
-                        [&] { QCoro::waitFor(state.resetToDefaults()); }));
+                        [&] { awaitTask(state.resetToDefaults()); }));
         if (state.totalCount() != n)
             std::fprintf(stderr, "csv_import_total holds %d of %d references\n", state.totalCount(), n);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "csv_import_total failed: %s\n", error.what());
     }
 
     const QString rowsFile = work + u"/rows.csv"_s;
