@@ -42,8 +42,7 @@ AbstractButton {
         }
         Text {
             text: row.label + ": "
-            font: Theme.bodyMedium
-            font.weight: Font.DemiBold
+            font: Theme.withWeight(Theme.bodyMedium, Font.DemiBold)
             color: Theme.onSurface
         }
         Text {

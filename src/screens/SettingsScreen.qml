@@ -154,8 +154,7 @@ Item {
                             spacing: 2
                             Text {
                                 text: "Nookmark App"
-                                font: Theme.titleMedium
-                                font.weight: Font.Bold
+                                font: Theme.withWeight(Theme.titleMedium, Font.Bold)
                                 color: Theme.onSurface
                             }
                             Text {

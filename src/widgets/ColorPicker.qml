@@ -45,8 +45,9 @@ ColumnLayout {
             Accessible.name: "Saturation and brightness"
 
             function moveTo(x, y) {
-                model.saturation = x / width
-                model.value = 1 - y / height
+                // The last pixel row and column reach the ends of the range.
+                model.saturation = x / Math.max(1, width - 1)
+                model.value = 1 - y / Math.max(1, height - 1)
             }
             function step(event) {
                 return (event.modifiers & Qt.ShiftModifier) ? 0.1 : 0.01
@@ -126,7 +127,7 @@ ColumnLayout {
             Accessible.role: Accessible.Slider
             Accessible.name: "Hue"
 
-            function moveTo(y) { model.hue = Math.min(y / height, 0.999) }
+            function moveTo(y) { model.hue = Math.min(y / Math.max(1, height - 1), 0.999) }
             function step(event) {
                 return (event.modifiers & Qt.ShiftModifier) ? 0.1 : 0.01
             }

@@ -52,6 +52,8 @@ TestCase {
     function openPage() {
         page = Navigation.push(categoryPage, {}, function() { testCase.closedCalls++ })
         tryCompare(page.screenState, "loading", false, 5000)
+        // Input waits for the push transition to end.
+        tryCompare(Navigation.stack, "busy", false)
         waitForRendering(page)
         return page
     }
