@@ -255,30 +255,37 @@ QString newUuidV4()
     return out;
 }
 
+Reference::Reference()
+    : d(new Data)
+{
+}
+
 Reference::Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
                      bool isFavourite, std::optional<QString> id, std::optional<Timestamp> createdAt,
                      std::optional<Timestamp> updatedAt)
-    : m_id(id ? std::move(*id) : newUuidV4())
-    , m_sl(sl)
-    , m_url(std::move(url))
-    , m_title(std::move(title))
-    , m_description(std::move(description))
-    , m_category(std::move(category))
-    , m_tags(std::move(tags))
-    , m_isFavourite(isFavourite)
-    , m_createdAt(createdAt ? *createdAt : Timestamp::now())
-    , m_updatedAt(updatedAt ? *updatedAt : Timestamp::now())
 {
+    auto *data = new Data;
+    data->id = id ? std::move(*id) : newUuidV4();
+    data->sl = sl;
+    data->url = std::move(url);
+    data->title = std::move(title);
+    data->description = std::move(description);
+    data->category = std::move(category);
+    data->tags = std::move(tags);
+    data->isFavourite = isFavourite;
+    data->createdAt = createdAt ? *createdAt : Timestamp::now();
+    data->updatedAt = updatedAt ? *updatedAt : Timestamp::now();
+    d = data;
 }
 
 bool Reference::isYouTube() const
 {
-    return containsAny(m_url, {kYouTubeShortHost, kYouTubeDomain});
+    return containsAny(d->url, {kYouTubeShortHost, kYouTubeDomain});
 }
 
 bool Reference::isGoogleMaps() const
 {
-    return containsAny(m_url, {kMapsShortHostPrefix, kGoogleMapsPath});
+    return containsAny(d->url, {kMapsShortHostPrefix, kGoogleMapsPath});
 }
 
 QString Reference::sourceType() const
@@ -287,13 +294,13 @@ QString Reference::sourceType() const
         return QStringLiteral("youtube");
     if (isGoogleMaps())
         return QStringLiteral("maps");
-    if (m_url.contains(QStringView(kWikipediaDomain)))
+    if (d->url.contains(QStringView(kWikipediaDomain)))
         return QStringLiteral("wikipedia");
-    if (containsAny(m_url, {u"timesofindia", u"economictimes", kBbcDomain, u"thehindu", u"ndtv", u"theprint"}))
+    if (containsAny(d->url, {u"timesofindia", u"economictimes", kBbcDomain, u"thehindu", u"ndtv", u"theprint"}))
         return QStringLiteral("news");
-    if (containsAny(m_url, {kGoogleShareDomain, kGoogleSitesHostPrefix, kGoogleDocsHostPrefix}))
+    if (containsAny(d->url, {kGoogleShareDomain, kGoogleSitesHostPrefix, kGoogleDocsHostPrefix}))
         return QStringLiteral("google");
-    if (containsAny(m_url, {kImageShareHostPrefix, kGoogleShortDomain}))
+    if (containsAny(d->url, {kImageShareHostPrefix, kGoogleShortDomain}))
         return QStringLiteral("image");
     return QStringLiteral("web");
 }
@@ -301,7 +308,7 @@ QString Reference::sourceType() const
 QStringList Reference::tagList() const
 {
     QStringList tags;
-    for (QStringView piece : QStringView(m_tags).split(u',')) {
+    for (QStringView piece : QStringView(d->tags).split(u',')) {
         piece = piece.trimmed();
         if (!piece.isEmpty())
             tags.append(piece.toString());
@@ -312,16 +319,16 @@ QStringList Reference::tagList() const
 OrderedRow Reference::toMap() const
 {
     return {
-        {QStringLiteral("id"), m_id},
-        {QStringLiteral("sl"), m_sl},
-        {QStringLiteral("url"), m_url},
-        {QStringLiteral("title"), m_title},
-        {QStringLiteral("description"), m_description},
-        {QStringLiteral("category"), m_category},
-        {QStringLiteral("tags"), m_tags},
-        {QStringLiteral("is_favourite"), m_isFavourite ? 1 : 0},
-        {QStringLiteral("created_at"), m_createdAt.toText()},
-        {QStringLiteral("updated_at"), m_updatedAt.toText()},
+        {QStringLiteral("id"), d->id},
+        {QStringLiteral("sl"), d->sl},
+        {QStringLiteral("url"), d->url},
+        {QStringLiteral("title"), d->title},
+        {QStringLiteral("description"), d->description},
+        {QStringLiteral("category"), d->category},
+        {QStringLiteral("tags"), d->tags},
+        {QStringLiteral("is_favourite"), d->isFavourite ? 1 : 0},
+        {QStringLiteral("created_at"), d->createdAt.toText()},
+        {QStringLiteral("updated_at"), d->updatedAt.toText()},
     };
 }
 
@@ -344,27 +351,29 @@ bool isIntegerValue(const QVariant &value)
     }
 }
 
-qint64 integerColumn(const QVariantMap &row, const QString &column)
+enum Column { Id, Sl, Url, Title, Description, Category, Tags, IsFavourite, CreatedAt, UpdatedAt };
+
+qint64 integerColumn(const Reference::RowValues &row, Column column)
 {
-    const QVariant value = row.value(column);
+    const QVariant &value = row[column];
     if (value.isNull())
         return 0;
     if (!isIntegerValue(value))
-        throw InvalidRowError(column);
+        throw InvalidRowError(Reference::columnNames()[column]);
     return value.toLongLong();
 }
 
-QString textColumn(const QVariantMap &row, const QString &column, const QString &fallback = {})
+QString textColumn(const Reference::RowValues &row, Column column, const QString &fallback = {})
 {
-    const QVariant value = row.value(column);
+    const QVariant &value = row[column];
     return value.isNull() ? fallback : value.toString();
 }
 
-Timestamp timestampColumn(const QVariantMap &row, const QString &column)
+Timestamp timestampColumn(const Reference::RowValues &row, Column column)
 {
-    const QVariant value = row.value(column);
+    const QVariant &value = row[column];
     if (value.typeId() == QMetaType::QString) {
-        if (auto parsed = Timestamp::parse(value.toString()))
+        if (auto parsed = Timestamp::parse(*static_cast<const QString *>(value.constData())))
             return *parsed;
     }
     return Timestamp::now();
@@ -372,17 +381,31 @@ Timestamp timestampColumn(const QVariantMap &row, const QString &column)
 
 } // namespace
 
+const std::array<QString, 10> &Reference::columnNames()
+{
+    static const std::array<QString, 10> names{
+        QStringLiteral("id"),       QStringLiteral("sl"),   QStringLiteral("url"),          QStringLiteral("title"),
+        QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("tags"), QStringLiteral("is_favourite"),
+        QStringLiteral("created_at"), QStringLiteral("updated_at")};
+    return names;
+}
+
 Reference Reference::fromMap(const QVariantMap &row)
 {
-    const QVariant id = row.value(QStringLiteral("id"));
-    if (id.typeId() != QMetaType::QString)
-        throw InvalidRowError(QStringLiteral("id"));
-    return Reference(integerColumn(row, QStringLiteral("sl")), textColumn(row, QStringLiteral("url")),
-                     textColumn(row, QStringLiteral("title")), textColumn(row, QStringLiteral("description")),
-                     textColumn(row, QStringLiteral("category"), QStringLiteral("General")),
-                     textColumn(row, QStringLiteral("tags")), integerColumn(row, QStringLiteral("is_favourite")) == 1,
-                     id.toString(), timestampColumn(row, QStringLiteral("created_at")),
-                     timestampColumn(row, QStringLiteral("updated_at")));
+    RowValues values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = row.value(columnNames()[i]);
+    return fromRow(values);
+}
+
+Reference Reference::fromRow(const RowValues &row)
+{
+    if (row[Id].typeId() != QMetaType::QString)
+        throw InvalidRowError(columnNames()[Id]);
+    return Reference(integerColumn(row, Sl), textColumn(row, Url), textColumn(row, Title), textColumn(row, Description),
+                     textColumn(row, Category, QStringLiteral("General")), textColumn(row, Tags),
+                     integerColumn(row, IsFavourite) == 1, row[Id].toString(), timestampColumn(row, CreatedAt),
+                     timestampColumn(row, UpdatedAt));
 }
 
 QStringList Reference::csvHeaders()

@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <array>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -69,21 +71,21 @@ class Reference
     Q_PROPERTY(QStringList tagList READ tagList CONSTANT)
 
 public:
-    Reference() = default;
+    Reference();
     Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
               bool isFavourite, std::optional<QString> id = std::nullopt,
               std::optional<Timestamp> createdAt = std::nullopt, std::optional<Timestamp> updatedAt = std::nullopt);
 
-    [[nodiscard]] const QString &id() const { return m_id; }
-    [[nodiscard]] qint64 sl() const { return m_sl; }
-    [[nodiscard]] const QString &url() const { return m_url; }
-    [[nodiscard]] const QString &title() const { return m_title; }
-    [[nodiscard]] const QString &description() const { return m_description; }
-    [[nodiscard]] const QString &category() const { return m_category; }
-    [[nodiscard]] const QString &tags() const { return m_tags; }
-    [[nodiscard]] bool isFavourite() const { return m_isFavourite; }
-    [[nodiscard]] const Timestamp &createdAt() const { return m_createdAt; }
-    [[nodiscard]] const Timestamp &updatedAt() const { return m_updatedAt; }
+    [[nodiscard]] const QString &id() const { return d->id; }
+    [[nodiscard]] qint64 sl() const { return d->sl; }
+    [[nodiscard]] const QString &url() const { return d->url; }
+    [[nodiscard]] const QString &title() const { return d->title; }
+    [[nodiscard]] const QString &description() const { return d->description; }
+    [[nodiscard]] const QString &category() const { return d->category; }
+    [[nodiscard]] const QString &tags() const { return d->tags; }
+    [[nodiscard]] bool isFavourite() const { return d->isFavourite; }
+    [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
+    [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
 
     [[nodiscard]] bool isYouTube() const;
     [[nodiscard]] bool isGoogleMaps() const;
@@ -93,22 +95,39 @@ public:
     [[nodiscard]] OrderedRow toMap() const;
     // Throws InvalidRowError naming the column when "id", "sl" or "is_favourite" has the wrong kind.
     [[nodiscard]] static Reference fromMap(const QVariantMap &row);
+    // The same, from the values of the ten columns in toMap order (a null value for a missing one).
+    using RowValues = std::array<QVariant, 10>;
+    [[nodiscard]] static Reference fromRow(const RowValues &values);
+    // The column names of table refs in toMap order.
+    [[nodiscard]] static const std::array<QString, 10> &columnNames();
 
     [[nodiscard]] static QStringList csvHeaders();
 
-    bool operator==(const Reference &other) const = default;
+    bool operator==(const Reference &other) const { return d == other.d || *d == *other.d; }
 
 private:
-    QString m_id;
-    qint64 m_sl = 0;
-    QString m_url;
-    QString m_title;
-    QString m_description;
-    QString m_category;
-    QString m_tags;
-    bool m_isFavourite = false;
-    Timestamp m_createdAt;
-    Timestamp m_updatedAt;
+    // Fields never change after construction, so copies share one block: copying a reference
+    // (lists of 100,000 of them are copied on every filter change) costs one reference count.
+    struct Data : QSharedData
+    {
+        QString id;
+        qint64 sl = 0;
+        QString url;
+        QString title;
+        QString description;
+        QString category;
+        QString tags;
+        bool isFavourite = false;
+        Timestamp createdAt;
+        Timestamp updatedAt;
+        bool operator==(const Data &other) const
+        {
+            return id == other.id && sl == other.sl && url == other.url && title == other.title
+                && description == other.description && category == other.category && tags == other.tags
+                && isFavourite == other.isFavourite && createdAt == other.createdAt && updatedAt == other.updatedAt;
+        }
+    };
+    QExplicitlySharedDataPointer<const Data> d;
 };
 
 Q_DECLARE_METATYPE(Reference)

@@ -64,6 +64,17 @@ QVariant columnValue(sqlite3_stmt *statement, int index)
     }
 }
 
+qsizetype countRows(sqlite3 *connection)
+{
+    sqlite3_stmt *statement = nullptr;
+    qsizetype count = 0;
+    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM refs", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
 // Reads every row of refs on the database thread straight into records, with the same
 // rules as Reference::fromMap.
 QList<Reference> readAllReferences(sqlite3 *connection)
@@ -75,17 +86,26 @@ QList<Reference> readAllReferences(sqlite3 *connection)
         throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
 
+    // Where each result column goes in a row of toMap order; columns the record does not know are skipped.
     const int columnCount = sqlite3_column_count(statement);
-    QStringList columns;
-    for (int i = 0; i < columnCount; ++i)
-        columns.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    std::vector<int> slots(columnCount, -1);
+    for (int i = 0; i < columnCount; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        const auto &names = Reference::columnNames();
+        const auto found = std::find(names.cbegin(), names.cend(), name);
+        if (found != names.cend())
+            slots[i] = static_cast<int>(found - names.cbegin());
+    }
 
     QList<Reference> references;
-    QVariantMap row;
+    references.reserve(countRows(connection));
+    Reference::RowValues row;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int i = 0; i < columnCount; ++i)
-            row.insert(columns.at(i), columnValue(statement, i));
-        references.append(Reference::fromMap(row));
+        for (int i = 0; i < columnCount; ++i) {
+            if (slots[i] >= 0)
+                row[slots[i]] = columnValue(statement, i);
+        }
+        references.append(Reference::fromRow(row));
     }
     if (rc != SQLITE_DONE)
         throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
