@@ -1,6 +1,8 @@
 // Figures for the library at 10,000 and 100,000 references. One line per figure: "name n median_ms",
 // plus "rss_mb n value". Run through scripts/bench (Release build).
 #include "await_task.h"
+#include "bench_csv.h"
+#include "bench_dashboard.h"
 #include "bench_library.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
@@ -143,6 +145,11 @@ void benchLibrary(int n)
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss"), dir.path()});
     child.waitForFinished(-1);
     printFigure("rss_mb", n, child.readAllStandardOutput().trimmed().toDouble());
+
+    QTemporaryDir csvDir;
+    runCsvBench(n, library, csvDir.path());
+    QTemporaryDir dashboardDir;
+    runDashboardBench(n, dashboardDir.path());
 }
 
 // Run in a fresh process: resident memory after init of the library in `directory`.
