@@ -85,7 +85,8 @@ qint64 sqliteCount(const QString &database)
 
 void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
 {
-    const QString work = dbDir + u"/csv_bench"_s;
+    // A directory per size: a database file is never reused by a later call.
+    const QString work = dbDir + u"/csv_bench_"_s + QString::number(n);
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     const QString previousDirectory = QDir::currentPath();
@@ -137,5 +138,7 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
 
     DatabaseService::instance().resetForTesting();
     QDir::setCurrent(previousDirectory);
-    QDir(work).removeRecursively();
+    QFile::remove(rowsFile);
+    QFile::remove(baseline);
+    QFile::remove(*exported);
 }
