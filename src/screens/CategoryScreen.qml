@@ -45,9 +45,8 @@ AppPage {
         AppTextField {
             id: searchField
             objectName: "categorySearchField"
-            Layout.fillWidth: true
-            Layout.leftMargin: 16
-            Layout.rightMargin: 16
+            Layout.preferredWidth: Math.min(page.width - 32, 760)
+            Layout.alignment: Qt.AlignHCenter
             iconName: "search"
             placeholderText: "Search categories…"
             label: "Search categories"
@@ -73,9 +72,8 @@ AppPage {
         Text {
             objectName: "countLine"
             visible: !stateObject.loading && stateObject.loadError.length === 0
-            Layout.leftMargin: 20
-            Layout.rightMargin: 20
-            Layout.fillWidth: true
+            Layout.preferredWidth: Math.min(page.width - 32, 760) - 8
+            Layout.alignment: Qt.AlignHCenter
             text: stateObject.countLine
             font: Theme.bodySmall
             color: Theme.textMuted

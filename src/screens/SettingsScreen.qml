@@ -41,7 +41,7 @@ Item {
                 title: "Dark Mode"
                 subtitle: screen.appState.isDarkMode ? "Dark theme active" : "Light theme active"
                 trailing: Component {
-                    Switch {
+                    AppSwitch {
                         objectName: "darkModeSwitch"
                         checked: screen.appState.isDarkMode
                         Accessible.name: "Dark Mode"

@@ -49,11 +49,24 @@ const QList<Scene> scenes = {
      u"var page = home.openAddPage(); page.editState.chooseCategory(page.editState.newCategoryValue)"_s},
     {u"edit"_s, u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/screens/AddEditScreen.qml',"
                 u" refs.count > 0 ? { appState: appState, reference: refs.at(0) } : { appState: appState })"_s},
+    {u"categories"_s, u"home.openCategoryPage()"_s},
+    {u"categories-search"_s, u"home.openCategoryPage().searchField.text = 'o'"_s},
+    {u"categories-no-match"_s, u"home.openCategoryPage().searchField.text = 'quantum'"_s},
+    {u"categories-colour"_s, u"home.openCategoryPage().screenState.pickColor({ name: 'Technology', "
+                             u"color_hex: '#60A5FA', color: '#60A5FA', count: 1, countText: '1 reference' })"_s},
+    {u"categories-new"_s, u"home.openCategoryPage().screenState.addCategory()"_s},
+    {u"categories-delete"_s, u"home.openCategoryPage().screenState.deleteCategory({ name: 'News', "
+                             u"color_hex: '#F472B6', color: '#F472B6', count: 2, countText: '2 references' })"_s},
+    {u"settings-about"_s, u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
+                          u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s},
+    {u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s},
 };
 
 // Back to the home screen's first tab, nothing open.
 const QString resetScript = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
-                            u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0)"_s;
+                            u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0);"
+                            u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
+                            u"settings.flickable.contentY = 0"_s;
 
 // The clipboard holds no address, so quick paste asks for one.
 class EmptyClipboard : public Clipboard
