@@ -9,7 +9,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-Control {
+Item {
     id: card
     required property var reference
     required property AppState appState
@@ -30,10 +30,10 @@ Control {
     function askDelete() { cardState.remove() }
     function openLink() { cardState._openUrl() }
 
-    focusPolicy: Qt.StrongFocus
-    padding: 12
-    topPadding: 10
-    bottomPadding: 10
+    // Only the keyboard (Tab, arrow keys in the list) gives the card focus.
+    readonly property bool visualFocus: activeFocus
+    activeFocusOnTab: true
+    implicitHeight: column.implicitHeight + 20
 
     Accessible.role: Accessible.ListItem
     Accessible.name: card.title
@@ -92,7 +92,8 @@ Control {
         }
     }
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         color: Theme.cardBackground
         radius: Theme.cardRadius
         border.width: Theme.cardBorderWidth
@@ -100,15 +101,19 @@ Control {
         FocusRing { target: card; radius: Theme.cardRadius + 3 }
     }
 
-    contentItem: ColumnLayout {
-        spacing: 0
+    // Plain items and anchors rather than controls and layouts: a list makes many cards at once.
+    Column {
+        id: column
+        x: 12
+        y: 10
+        width: card.width - 24
 
         // The header: a tap anywhere that is not a button toggles, a long press edits.
         Item {
             id: header
             objectName: "cardHeader"
-            Layout.fillWidth: true
-            implicitHeight: headerRow.implicitHeight
+            width: parent.width
+            height: Math.max(40, texts.implicitHeight)
 
             MouseArea {
                 id: headerArea
@@ -118,122 +123,116 @@ Control {
                 onPressAndHold: card.edit()
             }
 
-            RowLayout {
-                id: headerRow
+            CardIconButton {
+                id: star
+                objectName: "starButton"
                 anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 10
-
-                AbstractButton {
-                    id: star
-                    objectName: "starButton"
-                    implicitWidth: 32
-                    implicitHeight: 32
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.name: card.isFavourite ? "Remove from favourites" : "Add to favourites"
-                    Accessible.checkable: true
-                    Accessible.checked: card.isFavourite
-                    Accessible.onPressAction: cardState.toggleFavourite()
-                    Keys.onReturnPressed: cardState.toggleFavourite()
-                    Keys.onEnterPressed: cardState.toggleFavourite()
-                    onClicked: cardState.toggleFavourite()
-                    ToolTip.visible: hovered
-                    ToolTip.text: Accessible.name
-                    ToolTip.delay: 500
-                    hoverEnabled: true
-                    background: Item { FocusRing { target: star; radius: 16 } }
-                    // The two stars cross-fade when the flag changes.
-                    contentItem: Item {
-                        Icon {
-                            objectName: "filledStar"
-                            anchors.centerIn: parent
-                            name: "star"
-                            size: 22
-                            color: Theme.favourite
-                            opacity: card.isFavourite ? 1 : 0
-                            Behavior on opacity { NumberAnimation { duration: 200 } }
-                        }
-                        Icon {
-                            objectName: "outlinedStar"
-                            anchors.centerIn: parent
-                            name: "star_outline"
-                            size: 22
-                            color: Theme.withAlpha(Theme.onSurfaceVariant, 0.55)
-                            opacity: card.isFavourite ? 0 : 1
-                            Behavior on opacity { NumberAnimation { duration: 200 } }
-                        }
-                    }
-                }
-
-                SourceIcon {
-                    Layout.alignment: Qt.AlignVCenter
-                    reference: card.reference
-                    size: 34
-                }
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignVCenter
-                    spacing: 2
-                    Text {
-                        objectName: "titleText"
-                        Layout.fillWidth: true
-                        text: card.title
-                        textFormat: Text.PlainText
-                        font: Theme.titleSmall
-                        color: Theme.onSurface
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    Text {
-                        objectName: "descriptionLine"
-                        Layout.fillWidth: true
-                        visible: card.description.length > 0
-                        text: card.description
-                        textFormat: Text.PlainText
-                        font: Theme.bodySmall
-                        color: Theme.textMuted
-                        maximumLineCount: 1
-                        wrapMode: Text.NoWrap
-                        elide: Text.ElideRight
-                    }
-                }
-
-                CategoryBadge {
-                    objectName: "categoryBadge"
-                    Layout.alignment: Qt.AlignVCenter
-                    label: card.category
-                    fontSize: 10
-                    color: cardState.categoryColor
-                }
-
-                IconButton {
-                    objectName: "openLinkButton"
-                    Layout.alignment: Qt.AlignVCenter
-                    implicitWidth: 32
-                    implicitHeight: 32
-                    iconName: "open_in_new"
-                    iconSize: 18
-                    tooltip: "Open link"
-                    onClicked: card.openLink()
-                }
-
+                anchors.verticalCenter: parent.verticalCenter
+                tooltip: card.isFavourite ? "Remove from favourites" : "Add to favourites"
+                Accessible.role: Accessible.CheckBox
+                Accessible.checkable: true
+                Accessible.checked: card.isFavourite
+                onClicked: cardState.toggleFavourite()
+                // The two stars cross-fade when the flag changes.
                 Icon {
-                    objectName: "chevron"
-                    Layout.alignment: Qt.AlignVCenter
-                    name: card.expanded ? "expand_less" : "expand_more"
+                    objectName: "filledStar"
+                    anchors.centerIn: parent
+                    name: "star"
                     size: 22
-                    color: Theme.onSurfaceVariant
+                    color: Theme.favourite
+                    opacity: card.isFavourite ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
                 }
+                Icon {
+                    objectName: "outlinedStar"
+                    anchors.centerIn: parent
+                    name: "star_outline"
+                    size: 22
+                    color: Theme.withAlpha(Theme.onSurfaceVariant, 0.55)
+                    opacity: card.isFavourite ? 0 : 1
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                }
+            }
+
+            SourceIcon {
+                id: sourceIcon
+                anchors.left: star.right
+                anchors.leftMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                reference: card.reference
+                size: 34
+            }
+
+            Column {
+                id: texts
+                anchors.left: sourceIcon.right
+                anchors.leftMargin: 12
+                anchors.right: badge.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "titleText"
+                    width: parent.width
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font: Theme.titleSmall
+                    color: Theme.onSurface
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "descriptionLine"
+                    width: parent.width
+                    visible: card.description.length > 0
+                    text: card.description
+                    textFormat: Text.PlainText
+                    font: Theme.bodySmall
+                    color: Theme.textMuted
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                    elide: Text.ElideRight
+                }
+            }
+
+            CategoryBadge {
+                id: badge
+                objectName: "categoryBadge"
+                anchors.right: openLink.left
+                anchors.rightMargin: 6
+                anchors.verticalCenter: parent.verticalCenter
+                label: card.category
+                fontSize: 10
+                color: cardState.categoryColor
+            }
+
+            CardIconButton {
+                id: openLink
+                objectName: "openLinkButton"
+                anchors.right: chevron.left
+                anchors.rightMargin: 2
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "open_in_new"
+                tooltip: "Open link"
+                onClicked: card.openLink()
+            }
+
+            Icon {
+                id: chevron
+                objectName: "chevron"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                name: card.expanded ? "expand_less" : "expand_more"
+                size: 22
+                color: Theme.onSurfaceVariant
             }
         }
 
         Loader {
             id: details
             objectName: "details"
-            Layout.fillWidth: true
+            width: parent.width
             active: card.expanded
             visible: active
             sourceComponent: ColumnLayout {

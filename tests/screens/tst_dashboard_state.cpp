@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,13 @@ void breakLibrary()
     }).waitForFinished();
 }
 
+// Keeps the database thread busy for a moment, so that the next query cannot finish at once.
+void holdDatabase(int ms)
+{
+    auto database = awaitTask(DatabaseService::instance().database());
+    database->run<void>([ms](sqlite3 *) { QThread::msleep(ms); });
+}
+
 } // namespace
 
 class TestDashboardState : public QObject
@@ -50,9 +58,8 @@ private Q_SLOTS:
                                        makeReference(u"c"_s, u"Zeta"_s), makeReference(u"d"_s, u"Äpfel"_s),
                                        makeReference(u"e"_s, u"Apple"_s)}));
         CategoryBarState bar;
-        QSignalSpy loaded(&bar, &CategoryBarState::countsLoaded);
         bar.setAppState(&appState);
-        QVERIFY(loaded.wait());
+        QTRY_VERIFY(bar.loadsCompleted() > 0 && !bar.loading());
         QCOMPARE(bar.names(), (QStringList{u"Apple"_s, u"Zeta"_s, u"zeta"_s, u"Äpfel"_s}));
         QCOMPARE(bar.counts().value(u"Zeta"_s).toInt(), 2);
         QCOMPARE(bar.counts().value(u"zeta"_s).toInt(), 1);
@@ -87,6 +94,7 @@ private Q_SLOTS:
         awaitTask(appState.bulkImport({makeReference(u"a"_s, u"One"_s)}));
         auto *bar = new CategoryBarState;
         QSignalSpy loaded(bar, &CategoryBarState::countsLoaded);
+        holdDatabase(200);
         bar->setAppState(&appState);
         QVERIFY(bar->loading());
         delete bar;
