@@ -12,6 +12,7 @@ Column {
     required property string content
     property real placeholderHeight: 300
     readonly property real topHeight: top.implicitHeight + header.topPadding
+    readonly property alias toolbar: toolbar
     signal addFirstReference()
 
     topPadding: 16
@@ -67,6 +68,7 @@ Column {
         }
 
         DashboardToolbar {
+            id: toolbar
             objectName: "toolbar"
             Layout.fillWidth: true
             appState: header.appState

@@ -17,7 +17,17 @@ RowLayout {
         readonly property bool current: toolbar.appState.sortBy === key
         objectName: "sortEntry_" + key
         leftPadding: 44
-        font.weight: current ? Font.DemiBold : Font.Normal
+        implicitHeight: 40
+        font: current ? Theme.withWeight(Theme.bodyMedium, Font.DemiBold) : Theme.bodyMedium
+        contentItem: Text {
+            text: entry.text
+            font: entry.font
+            color: Theme.onSurface
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            color: entry.highlighted ? Theme.withAlpha(Theme.onSurface, 0.08) : "transparent"
+        }
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
         Accessible.checkable: true
@@ -42,6 +52,8 @@ RowLayout {
         text: toolbar.appState.filtered.count + " items"
         font: Theme.titleSmall
         color: Theme.textMuted
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     AbstractButton {
@@ -57,6 +69,8 @@ RowLayout {
         Accessible.checkable: true
         Accessible.checked: selected
         Accessible.onPressAction: favouritesChip.clicked()
+        // Qt 6.4 controls put their own role back when accessibility turns on; keep this one.
+        Accessible.onRoleChanged: if (Accessible.role !== Accessible.CheckBox) Accessible.role = Accessible.CheckBox
         Keys.onReturnPressed: favouritesChip.clicked()
         Keys.onEnterPressed: favouritesChip.clicked()
         onClicked: toolbar.appState.setFavouritesOnly(!selected)
@@ -106,6 +120,7 @@ RowLayout {
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: "Sort"
         Accessible.onPressAction: sortChip.clicked()
+        Accessible.onRoleChanged: if (Accessible.role !== Accessible.ButtonMenu) Accessible.role = Accessible.ButtonMenu
         Keys.onReturnPressed: sortChip.clicked()
         Keys.onEnterPressed: sortChip.clicked()
         onClicked: sortMenu.open()
@@ -148,6 +163,15 @@ RowLayout {
             objectName: "sortMenu"
             y: sortChip.height + 4
             x: sortChip.width - width
+            topPadding: 6
+            bottomPadding: 6
+            background: Rectangle {
+                implicitWidth: 220
+                radius: 10
+                color: Theme.surfaceContainerHigh
+                border.width: 1
+                border.color: Theme.outlineVariant
+            }
             // Opens on the current order, so the keyboard starts there too.
             onAboutToShow: {
                 for (var i = 0; i < count; ++i) {

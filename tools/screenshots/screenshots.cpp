@@ -60,13 +60,28 @@ const QList<Scene> scenes = {
     {u"settings-about"_s, u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
                           u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s},
     {u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s},
+    {u"dashboard-expanded"_s, u"var list = home.tabs.children[0].list;"
+                              u" for (var i = 0; i < 2 && i < list.count; ++i) list.itemAtIndex(i).expanded = true"_s},
+    {u"dashboard-scrolled"_s, u"var list = home.tabs.children[0].list; list.positionViewAtEnd()"_s},
+    {u"dashboard-no-results"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('quantum')"_s},
+    {u"dashboard-filtered-empty"_s, u"appState.setFavouritesOnly(true); appState.setCategory('Places')"_s},
+    {u"dashboard-category"_s, u"appState.setCategory('Research'); appState.setSortBy('title')"_s},
+    {u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s},
+    {u"dashboard-delete"_s, u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s},
+    {u"favourites-expanded"_s, u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
+                               u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s},
 };
 
 // Back to the home screen's first tab, nothing open.
 const QString resetScript = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
                             u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0);"
                             u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
-                            u"settings.flickable.contentY = 0"_s;
+                            u"settings.flickable.contentY = 0;"
+                            u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
+                            u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
+                            u"dashboard.list.headerItem.toolbar.sortMenu.close();"
+                            u"for (var i = 0; i < dashboard.list.count; ++i) { var card = dashboard.list.itemAtIndex(i);"
+                            u" if (card) { card.expanded = false; if (card.deleteDialog) card.deleteDialog.close() } }"_s;
 
 // The clipboard holds no address, so quick paste asks for one.
 class EmptyClipboard : public Clipboard
@@ -89,6 +104,10 @@ QList<Reference> sampleLibrary()
                   u"Coverage and analysis"_s, u"News"_s, u"analysis"_s, false),
         Reference(0, u"https://example.com/blog/storytelling"_s, u"Storytelling for talks"_s,
                   u"Notes on structure"_s, u"General"_s, QString(), false),
+        Reference(0, u"https://docs.google.com/document/d/outline"_s, u"Talk outline, second draft with a title long "
+                                                                      u"enough to need a second line on the card"_s,
+                  u"Shared outline"_s, u"Research"_s, u"draft, outline, keynote, structure, timing"_s, false),
+        Reference(0, u"https://photos.app.goo.gl/stage"_s, u"Stage photo"_s, QString(), u"Places"_s, QString(), false),
     };
 }
 
