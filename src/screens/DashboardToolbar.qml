@@ -69,8 +69,6 @@ RowLayout {
         Accessible.checkable: true
         Accessible.checked: selected
         Accessible.onPressAction: favouritesChip.clicked()
-        // Qt 6.4 controls put their own role back when accessibility turns on; keep this one.
-        Accessible.onRoleChanged: if (Accessible.role !== Accessible.CheckBox) Accessible.role = Accessible.CheckBox
         Keys.onReturnPressed: favouritesChip.clicked()
         Keys.onEnterPressed: favouritesChip.clicked()
         onClicked: toolbar.appState.setFavouritesOnly(!selected)
@@ -120,7 +118,6 @@ RowLayout {
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: "Sort"
         Accessible.onPressAction: sortChip.clicked()
-        Accessible.onRoleChanged: if (Accessible.role !== Accessible.ButtonMenu) Accessible.role = Accessible.ButtonMenu
         Keys.onReturnPressed: sortChip.clicked()
         Keys.onEnterPressed: sortChip.clicked()
         onClicked: sortMenu.open()

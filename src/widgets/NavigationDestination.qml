@@ -3,9 +3,11 @@
 //                           selected: state.selectedTab === 1; onClicked: state.selectTab(1) }
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Nookmark
 
-AbstractButton {
+// A tab button underneath, so screen readers get the page-tab role (a control's own type decides it).
+T.TabButton {
     id: control
     property string label
     property string iconName

@@ -81,6 +81,8 @@ Item {
                 objectName: "deleteDialogBody"
                 width: parent.width
                 text: "Delete \"" + card.title + "\"?"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium

@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""Drives Nookmark from outside, as a user would, through the accessibility interface.
+
+Adds a reference through the form (auto-filled from a page served here), finds it on the dashboard,
+searches for it, marks it favourite, sees it on the favourites tab and deletes it, checking the
+database file after each step. Run by run_e2e.sh, which provides the display and the buses.
+Usage: e2e_drive.py <nookmark binary> <scratch folder>
+"""
+import http.server
+import os
+import sqlite3
+import subprocess
+import sys
+import threading
+import time
+
+import pyatspi
+
+from dump_tree import dump
+
+PAGE_TITLE = "Lighthouse keeping for beginners"
+CATEGORY = "History"
+# Typed one character at a time: a non-ASCII key needs a keymap change that must reach the app first.
+TAG = "Küste"
+# Every wait is on a condition; the limit only bounds a failure. Others may be building meanwhile.
+TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "30"))
+
+
+class Failure(Exception):
+    pass
+
+
+class PageHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        body = (f"<html><head><meta charset='utf-8'><title>\n  {PAGE_TITLE}\n</title></head>"
+                "<body><p>Lamps, lenses and logbooks.</p></body></html>").encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Driver:
+    def __init__(self, binary, scratch):
+        self.step_name = "start the app"
+        self.folder = os.path.join(scratch, "app")
+        os.makedirs(self.folder)
+        self.database = os.path.join(self.folder, ".nookmark", "data", "databases", "nookmark.db")
+        self.log_path = os.path.join(scratch, "app.log")
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([binary], cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = None
+
+    # ---- waiting and finding -------------------------------------------------------------------
+
+    def step(self, name):
+        self.step_name = name
+        print(f"step: {name}", flush=True)
+
+    def wait_for(self, what, probe, timeout=TIMEOUT):
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            if self.process.poll() is not None:
+                raise Failure(f"the app exited with status {self.process.returncode} while waiting for {what}")
+            try:
+                result = probe()
+            except Failure:
+                raise
+            except Exception as error:  # the tree changes under us while views rebuild
+                result, last_error = None, error
+            if result:
+                return result
+            if time.monotonic() > deadline:
+                detail = f" (last error: {last_error})" if last_error else ""
+                raise Failure(f"timed out after {timeout:.0f}s waiting for {what}{detail}")
+            time.sleep(0.1)
+
+    @staticmethod
+    def walk(node, depth=0):
+        if node is None or depth > 80:
+            return
+        yield node
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for i in range(count):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            yield from Driver.walk(child, depth + 1)
+
+    @staticmethod
+    def has_state(node, state):
+        try:
+            return node.getState().contains(state)
+        except Exception:
+            return False
+
+    def find_all(self, role, name, within=None):
+        """Showing nodes of that role whose name equals name (or contains it, for name=...-prefix '~')."""
+        found = []
+        for node in self.walk(within or self.app):
+            try:
+                if role is not None and node.getRoleName() != role:
+                    continue
+                node_name = node.name or ""
+            except Exception:
+                continue
+            matches = name[1:] in node_name if name.startswith("~") else node_name == name
+            if matches and self.has_state(node, pyatspi.STATE_SHOWING):
+                found.append(node)
+        return found
+
+    def find(self, role, name, within=None, timeout=TIMEOUT):
+        return self.wait_for(f"{role} '{name}' on screen",
+                             lambda: (self.find_all(role, name, within) or [None])[0], timeout)
+
+    def gone(self, role, name, within=None):
+        self.wait_for(f"{role} '{name}' to leave the screen", lambda: not self.find_all(role, name, within))
+
+    def press(self, node):
+        what = f"{node.getRoleName()} '{node.name}'"
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        for wanted in ("Press", "press", "click", "Toggle"):
+            if wanted in names:
+                if not action.doAction(names.index(wanted)):
+                    raise Failure(f"{what} refused its {wanted} action")
+                return
+        raise Failure(f"{what} has no press action (actions: {names})")
+
+    def press_named(self, role, name, within=None):
+        self.press(self.find(role, name, within))
+
+    @staticmethod
+    def text_of(node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
+    # ---- the app from outside -------------------------------------------------------------------
+
+    def attach(self):
+        def application():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.get_process_id() == self.process.pid and app.childCount > 0:
+                    return app
+            return None
+
+        def window_id():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                                    capture_output=True, text=True, timeout=TIMEOUT)
+            ids = result.stdout.split()
+            return ids[-1] if ids else None
+
+        self.app = self.wait_for("the app on the accessibility bus", application)
+        window = self.wait_for("the app's window to be mapped", window_id)
+        # There is no window manager: without explicit focus, typed keys go nowhere.
+        self.run(["xdotool", "windowfocus", "--sync", window])
+
+    def run(self, command):
+        try:
+            subprocess.run(command, check=True, capture_output=True, timeout=TIMEOUT)
+        except subprocess.CalledProcessError as error:
+            raise Failure(f"{' '.join(command)} failed: {error.stderr.decode(errors='replace').strip()}")
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{' '.join(command)} did not return within {TIMEOUT:.0f}s")
+
+    def focus(self, field):
+        if not self.has_state(field, pyatspi.STATE_FOCUSED):
+            field.queryComponent().grabFocus()
+        self.wait_for(f"focus in the field '{field.name}'", lambda: self.has_state(field, pyatspi.STATE_FOCUSED))
+
+    def type_into(self, field, text):
+        """Types text at the end of a focused field and waits until the field shows it."""
+        self.focus(field)
+        expected = self.text_of(field)
+        chunks, run = [], ""
+        for ch in text:
+            if ch.isascii():
+                run += ch
+            else:
+                chunks += [run, ch] if run else [ch]
+                run = ""
+        if run:
+            chunks.append(run)
+        for chunk in chunks:
+            before, expected = expected, expected + chunk
+            for attempt in range(3):
+                self.run(["xdotool", "type", "--delay", "30" if chunk.isascii() else "150", chunk])
+                try:
+                    self.wait_for(f"'{expected}' in the field '{field.name}'",
+                                  lambda: self.text_of(field) == expected, 5 if attempt < 2 else TIMEOUT)
+                    break
+                except Failure:
+                    # A remapped key can arrive after the keymap was restored and is then lost; only
+                    # that case (nothing typed) is retried.
+                    if chunk.isascii() or self.text_of(field) != before or attempt == 2:
+                        raise Failure(f"the field '{field.name}' shows '{self.text_of(field)}' "
+                                      f"after typing '{chunk}', expected '{expected}'")
+
+    def key(self, name):
+        self.run(["xdotool", "key", name])
+
+    def rows(self, sql):
+        connection = sqlite3.connect(f"file:{self.database}?mode=ro", uri=True, timeout=10)
+        try:
+            return connection.execute(sql).fetchall()
+        finally:
+            connection.close()
+
+    def await_rows(self, what, sql, expected):
+        try:
+            self.wait_for(what, lambda: self.rows(sql) == expected)
+        except Failure as failure:
+            try:
+                actual = self.rows(sql)
+            except Exception as error:
+                actual = error
+            raise Failure(f"{failure}; {sql} gave {actual!r}, expected {expected!r}")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        self.log.close()
+
+    def report_failure(self, message):
+        print(f"e2e: FAIL in step '{self.step_name}': {message}", flush=True)
+        if self.app is not None and self.process.poll() is None:
+            print("---- accessible tree of the app ----", flush=True)
+            try:
+                dump(self.app)
+            except Exception as error:
+                print(f"(could not read the tree: {error})")
+        self.log.flush()
+        print("---- app log ----")
+        with open(self.log_path, errors="replace") as log:
+            print(log.read() or "(empty)")
+        print("e2e: 0 passed, 1 failed", flush=True)
+
+
+def drive(d, url):
+    d.attach()
+
+    d.step("a new database with the seed categories and no references")
+    d.await_rows("the new database", "SELECT (SELECT count(*) FROM categories), (SELECT count(*) FROM refs)",
+                 [(14, 0)])
+    d.find("label", "No references yet\nTap + to add your first one")
+
+    d.step("add a reference through the form, auto-filled from the page")
+    d.press_named("push button", "Add Reference")
+    form = d.find("page tab", "Add Reference")
+    d.find("heading", "Add Reference", form)
+    d.type_into(d.find("text", "URL", form), url)
+    d.press_named("push button", "Auto-fill", form)
+    title = d.find("text", "Title", form)
+    d.wait_for("the title filled in from the page", lambda: d.text_of(title) == PAGE_TITLE)
+    category = d.find("combo box", "Category", form)
+    d.focus(category)
+    d.key("space")
+    d.press_named("list item", CATEGORY)
+    d.wait_for(f"'{CATEGORY}' chosen in the drop-down", lambda: category.description == CATEGORY)
+    tags = d.find("panel", "Tags", form)
+    d.type_into(d.find("text", "Add tag", tags), TAG)
+    d.key("Return")
+    d.find("label", TAG, tags)
+    d.press_named("push button", "Save Reference", form)
+    d.await_rows("the reference in the database", "SELECT count(*), title, url, category, is_favourite FROM refs",
+                 [(1, PAGE_TITLE, url, CATEGORY, 0)])
+    saved_tags = d.rows("SELECT tags FROM refs")[0][0]
+    if saved_tags.split(", ")[-1] != TAG:
+        raise Failure(f"the tags were saved as {saved_tags!r}; expected them to end with {TAG!r}")
+    d.find("heading", "Nookmark")
+
+    d.step("find it on the dashboard")
+    card = d.find("list item", PAGE_TITLE)
+    d.find("label", "1 items")
+    d.find("label", "Total: 1")
+    d.find("label", CATEGORY, card)
+
+    d.step("search for it")
+    d.press_named("push button", "Search")
+    search = d.find("text", "Search")
+    d.type_into(search, "lighthouse")
+    d.find("list item", PAGE_TITLE)
+    d.find("label", "1 items")
+    d.type_into(search, "zz")
+    d.find("label", 'No results for "lighthousezz"')
+    d.gone("list item", PAGE_TITLE)
+    d.press_named("push button", "Clear search")
+    d.find("heading", "Nookmark")
+    d.find("list item", PAGE_TITLE)
+
+    d.step("mark it favourite")
+    card = d.find("list item", PAGE_TITLE)
+    d.press_named("check box", "Add to favourites", card)
+    d.await_rows("the favourite flag in the database", "SELECT is_favourite FROM refs", [(1,)])
+    star = d.find("check box", "Remove from favourites", card)
+    d.wait_for("the star shown as checked", lambda: d.has_state(star, pyatspi.STATE_CHECKED))
+    d.find("label", "Favourites: 1")
+
+    d.step("see it on the favourites tab")
+    d.press_named("page tab", "Favourites")
+    d.gone("label", "1 items")  # the dashboard is hidden
+    d.find("list item", PAGE_TITLE)
+    d.press_named("page tab", "Dashboard")
+    d.find("label", "1 items")
+
+    d.step("delete it")
+    card = d.find("list item", PAGE_TITLE)
+    d.press(card)
+    d.wait_for("the card to expand", lambda: card.description == "Expanded")
+    d.press_named("push button", "Delete", card)
+    dialog = d.find("dialog", "Delete Reference")
+    d.find("label", f'Delete "{PAGE_TITLE}"?', dialog)
+    d.press_named("push button", "Delete", dialog)
+    d.await_rows("the reference gone from the database", "SELECT count(*) FROM refs", [(0,)])
+    d.find("label", "No references yet\nTap + to add your first one")
+    d.await_rows("the categories kept", "SELECT count(*) FROM categories", [(14,)])
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(f"usage: {sys.argv[0]} <nookmark binary> <scratch folder>", file=sys.stderr)
+        return 2
+    binary, scratch = sys.argv[1], sys.argv[2]
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PageHandler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/lighthouses"
+
+    driver = Driver(binary, scratch)
+    try:
+        drive(driver, url)
+    except Failure as failure:
+        driver.report_failure(str(failure))
+        return 1
+    except Exception as error:  # an AT-SPI or D-Bus error: still report where it happened
+        driver.report_failure(f"{type(error).__name__}: {error}")
+        return 1
+    finally:
+        driver.stop()
+        server.shutdown()
+    print("e2e: 1 passed, 0 failed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
