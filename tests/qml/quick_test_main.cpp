@@ -1,5 +1,6 @@
 // Runner of the QML tests: installs the fake platform and offers `TestSupport` (import Nookmark.Test)
 // to make an AppState on a fresh database in a temporary working directory.
+#include <QNetworkProxy>
 #include "fake_platform.h"
 #include "temp_working_directory.h"
 
@@ -155,6 +156,9 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(u"Material"_s);
+        // Pages under test may start an auto-fill for addresses such as example.com: send every
+        // request to a closed local port so no test ever reaches beyond this machine.
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_s, 9));
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

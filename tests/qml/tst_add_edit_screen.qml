@@ -38,6 +38,7 @@ TestCase {
         while (Navigation.depth > 1)
             Navigation.pop()
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
     }
 
     function openPage(properties) {
@@ -145,6 +146,7 @@ TestCase {
 
         keyClick(Qt.Key_S, Qt.ControlModifier)
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
         compare(appState.totalCount, 4)
         var saved = referenceTitled("Public speaking")
         verify(saved !== null)
@@ -161,6 +163,7 @@ TestCase {
         typeText(" v2")
         keyClick(Qt.Key_Return, Qt.ControlModifier)
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
         compare(appState.totalCount, 3)
         var saved = referenceTitled("An article v2")
         verify(saved !== null)
@@ -174,6 +177,7 @@ TestCase {
         typeText("Not kept")
         keyClick(Qt.Key_Escape)
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
         compare(appState.totalCount, 3)
     }
 

@@ -46,6 +46,7 @@ TestCase {
         while (Navigation.depth > 1)
             Navigation.pop()
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
         page = null
     }
 
@@ -172,6 +173,7 @@ TestCase {
         compare(findChild(card("Public Speaking"), "colorText").text, "#6C63FF")
         compare(findChild(page, "countLine").text, "15 categories — alphabetical")
         verify(!Toast.shown, "no message")
+        tryCompare(dialog, "visible", false)
 
         // An existing name changes nothing, not even its colour.
         mouseClick(findChild(page, "addCategoryButton"))

@@ -56,6 +56,9 @@ TestCase {
     function cleanup() {
         while (Navigation.depth > 1)
             Navigation.pop()
+        // Let the pop transition end before the test tears the stack down.
+        if (Navigation.stack)
+            tryCompare(Navigation.stack, "busy", false)
         Toast.hide()
     }
     function item(name) {

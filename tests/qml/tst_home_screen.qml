@@ -170,10 +170,11 @@ TestCase {
         compare(Navigation.depth, 2)
         var page = Navigation.currentPage
         compare(page.appState, appState)
-        compare(page.initialUrl, "")
+        compare(page.initialUrl, undefined)
         compare(page.reference, null)
         Navigation.pop()
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
     }
 
     function test_categoryPageRefreshesColoursWhenClosed() {
@@ -186,6 +187,7 @@ TestCase {
         // The page's own back arrow, with nothing changed there.
         mouseClick(findChild(Navigation.currentPage, "pageBackButton"))
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
         tryVerify(function() { return spy.count === 1 }, 3000, "colours reloaded once the page is gone")
     }
 

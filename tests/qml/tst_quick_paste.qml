@@ -44,6 +44,7 @@ TestCase {
         while (Navigation.depth > 1)
             Navigation.pop()
         tryCompare(Navigation, "depth", 1)
+        tryCompare(Navigation.stack, "busy", false) // the pop transition has ended
     }
 
     function pressPaste() {
