@@ -4,16 +4,26 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/nookmark.desktop DESTINATION ${CMAKE_INS
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/nookmark.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 set(CPACK_PACKAGE_NAME nookmark)
-set(CPACK_PACKAGE_VENDOR "The Nookmark team")
-set(CPACK_PACKAGE_CONTACT "${NOOKMARK_CONTACT_EMAIL}")
+set(CPACK_PACKAGE_VENDOR "${NOOKMARK_DEVELOPER_NAME}")
+set(CPACK_PACKAGE_CONTACT "${NOOKMARK_DEVELOPER_NAME} <${NOOKMARK_CONTACT_EMAIL}>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Personal library of links, videos, articles and places")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Nookmark keeps a personal library of references - web pages, videos, articles and map locations - \
+each with a title, a description, a category, tags and a favourite flag, in one local SQLite file. \
+It fills in titles from a link, browses the library on a dashboard with search, categories and sort \
+orders, and exchanges it as CSV.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# Shared libraries are found by dpkg-shlibdeps; QML modules, the platform plugins and fonts are
-# loaded at run time, so they are named here.
+# Shared libraries are found by dpkg-shlibdeps. QML modules and fonts are loaded at run time, so
+# they are named here: the modules a start with QML_IMPORT_TRACE=1 loads (QtQuick, QtQml and
+# Models also come from inside the Qt libraries, but are named so that no path depends on that).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtquick-dialogs, qml6-module-qtquick-shapes, qml6-module-qt5compat-graphicaleffects, qml6-module-qt-labs-platform, fonts-inter, fonts-material-design-icons-iconfont")
+  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, fonts-inter, fonts-material-design-icons-iconfont")
+# Links and exported files are opened through the desktop's handlers.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)
