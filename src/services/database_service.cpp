@@ -119,8 +119,10 @@ std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references
     return [references](sqlite3 *connection) {
         SqliteDatabase::Batch batch;
         batch.statements.reserve(references.size());
+        // Every row has the same columns: one statement text, prepared once by commitOn.
+        const QString sql = SqliteDatabase::insertSql(kRefs, Reference().toMap(), ConflictAlgorithm::Replace);
         for (const Reference &reference : references)
-            batch.insert(kRefs, reference.toMap(), ConflictAlgorithm::Replace);
+            batch.statements.append({sql, SqliteDatabase::valuesOf(reference.toMap())});
         SqliteDatabase::commitOn(connection, batch);
     };
 }
