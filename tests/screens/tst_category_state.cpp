@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "fake_platform.h"
 #include "temp_working_directory.h"
+#include "test_database.h"
 
 #include "screens/category_screen.h"
 #include "services/database_service.h"
@@ -58,18 +59,6 @@ void onlyCategories(const QStringList &categories)
         awaitTask(db.deleteCategory(name));
     for (const QString &name : categories)
         awaitTask(db.addCategory(name, u"#123456"_s));
-}
-
-QCoro::Task<> executeTask(QString sql)
-{
-    auto db = co_await DatabaseService::instance().database();
-    co_await db->execute(sql);
-}
-
-// Raw SQL for breaking and mending the database in failure tests.
-void execute(const QString &sql)
-{
-    awaitTask(executeTask(sql));
 }
 
 } // namespace
@@ -351,12 +340,12 @@ private Q_SLOTS:
         CategoryScreenState state;
         awaitTask(state._load());
         const qsizetype seeded = state.entries().size();
-        execute(u"ALTER TABLE categories RENAME TO categories_away"_s);
+        executeSql(u"ALTER TABLE categories RENAME TO categories_away"_s);
         awaitTask(state._load());
         QVERIFY(!state.loading());
         QCOMPARE(state.loadError(), u"Could not load categories"_s);
 
-        execute(u"ALTER TABLE categories_away RENAME TO categories"_s);
+        executeSql(u"ALTER TABLE categories_away RENAME TO categories"_s);
         awaitTask(state._load());
         QVERIFY(state.loadError().isEmpty());
         QCOMPARE(state.entries().size(), seeded);
@@ -367,10 +356,10 @@ private Q_SLOTS:
         onlyCategories({u"Books"_s});
         CategoryScreenState state;
         awaitTask(state._load());
-        execute(u"ALTER TABLE categories RENAME TO categories_away"_s);
+        executeSql(u"ALTER TABLE categories RENAME TO categories_away"_s);
         awaitTask(state._deleteCategory(entryNamed(state, u"Books"_s)));
         QCOMPARE(Toast::instance()->text(), u"Could not delete category \"Books\""_s);
-        execute(u"ALTER TABLE categories_away RENAME TO categories"_s);
+        executeSql(u"ALTER TABLE categories_away RENAME TO categories"_s);
     }
 
     void closedScreenDropsTheResult()

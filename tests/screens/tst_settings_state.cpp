@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "fake_platform.h"
 #include "temp_working_directory.h"
+#include "test_database.h"
 
 #include "screens/settings_screen.h"
 #include "services/app_state.h"
@@ -49,18 +50,6 @@ void waitForIdle(const SettingsScreenState &state)
     QTRY_VERIFY_WITH_TIMEOUT(!state.exporting() && !state.importing() && !state.writingTemplate()
                                  && !state.resetting(),
                              20000);
-}
-
-QCoro::Task<> executeTask(QString sql)
-{
-    auto db = co_await DatabaseService::instance().database();
-    co_await db->execute(sql);
-}
-
-// Raw SQL for breaking and mending the database in failure tests.
-void execute(const QString &sql)
-{
-    awaitTask(executeTask(sql));
 }
 
 } // namespace
@@ -234,7 +223,7 @@ private Q_SLOTS:
         out.write("URL,Title\r\nhttps://a.example,A\r\n");
         out.close();
         m_platform->filePicker->answer = out.fileName();
-        execute(u"ALTER TABLE refs RENAME TO refs_away"_s);
+        executeSql(u"ALTER TABLE refs RENAME TO refs_away"_s);
 
         m_state->importCsv();
         waitForIdle(*m_state);
@@ -245,7 +234,7 @@ private Q_SLOTS:
         awaitTask(std::move(reset));
         QCOMPARE(lastMessage(), u"Reset failed: the references could not be deleted"_s);
         QCOMPARE(m_appState->totalCount(), 3);
-        execute(u"ALTER TABLE refs_away RENAME TO refs"_s);
+        executeSql(u"ALTER TABLE refs_away RENAME TO refs"_s);
     }
 
     void templatePath()
