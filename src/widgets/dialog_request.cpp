@@ -31,7 +31,11 @@ QCoro::Task<std::optional<QVariant>> DialogRequest::ask()
         void await_suspend(std::coroutine_handle<> handle) noexcept { waiter->handle = handle; }
         std::optional<QVariant> await_resume() { return std::move(waiter->answer); }
     };
-    co_return co_await Awaiter{waiter};
+    // A named awaiter: GCC 12 mishandles the reference count of a temporary's shared_ptr member
+    // inside a co_await expression.
+    Awaiter awaiter{waiter};
+    std::optional<QVariant> answer = co_await awaiter;
+    co_return answer;
 }
 
 void DialogRequest::answer(const QVariant &value) { finish(true, value); }
