@@ -315,7 +315,9 @@ private Q_SLOTS:
         QCOMPARE(parse(stubUrl(u"/hop1"_s)), fallback); // six
         m_stub->clearRequests();
         QCOMPARE(parse(stubUrl(u"/loop"_s)), fallback);
-        QVERIFY(m_stub->requests().size() <= 6);
+        // At most the first request and five redirects; Qt may resend one request whose kept-alive
+        // connection the stub closed, so one more is tolerated. What matters is that the loop ends.
+        QVERIFY2(m_stub->requests().size() <= 7, qPrintable(QString::number(m_stub->requests().size())));
     }
 
     void unreachableHost()
