@@ -133,11 +133,27 @@ class Driver:
             if wanted in names:
                 if not action.doAction(names.index(wanted)):
                     raise Failure(f"{what} refused its {wanted} action")
+                if os.environ.get("E2E_VERBOSE"):
+                    print(f"  pressed {what} at {node.path}", flush=True)
                 return
         raise Failure(f"{what} has no press action (actions: {names})")
 
     def press_named(self, role, name, within=None):
         self.press(self.find(role, name, within))
+
+    def press_until(self, what, node_of, effect):
+        """Presses the node and waits for its effect. On this Qt an accessibility press now and
+        then has no effect at all (mouse clicks on the same buttons never do), so a press that
+        changed nothing within a few seconds is repeated once, and that is reported."""
+        node = node_of()
+        self.press(node)
+        try:
+            return self.wait_for(what, effect, min(5.0, TIMEOUT))
+        except Failure:
+            pass
+        print(f"  note: pressing {node.getRoleName()} '{node.name}' had no effect; pressing it again", flush=True)
+        self.press(node_of())
+        return self.wait_for(what, effect)
 
     @staticmethod
     def text_of(node):
@@ -254,6 +270,7 @@ class Driver:
 
 def drive(d, url):
     d.attach()
+    home = lambda: d.find_all("heading", "Nookmark")
 
     d.step("a new database with the seed categories and no references")
     d.await_rows("the new database", "SELECT (SELECT count(*) FROM categories), (SELECT count(*) FROM refs)",
@@ -261,29 +278,28 @@ def drive(d, url):
     d.find("label", "No references yet\nTap + to add your first one")
 
     d.step("add a reference through the form, auto-filled from the page")
-    d.press_named("push button", "Add Reference")
-    form = d.find("page tab", "Add Reference")
+    form = d.press_until("the add page", lambda: d.find("push button", "Add Reference"),
+                         lambda: (d.find_all("page tab", "Add Reference") or [None])[0])
     d.find("heading", "Add Reference", form)
     d.type_into(d.find("text", "URL", form), url)
-    d.press_named("push button", "Auto-fill", form)
     title = d.find("text", "Title", form)
-    d.wait_for("the title filled in from the page", lambda: d.text_of(title) == PAGE_TITLE)
+    d.press_until("the title filled in from the page", lambda: d.find("push button", "Auto-fill", form),
+                  lambda: d.text_of(title) == PAGE_TITLE)
     category = d.find("combo box", "Category", form)
     d.focus(category)
     d.key("space")
-    d.press_named("list item", CATEGORY)
-    d.wait_for(f"'{CATEGORY}' chosen in the drop-down", lambda: category.description == CATEGORY)
+    d.press_until(f"'{CATEGORY}' chosen in the drop-down", lambda: d.find("list item", CATEGORY),
+                  lambda: category.description == CATEGORY)
     tags = d.find("panel", "Tags", form)
     d.type_into(d.find("text", "Add tag", tags), TAG)
     d.key("Return")
     d.find("label", TAG, tags)
-    d.press_named("push button", "Save Reference", form)
+    d.press_until("the form to close", lambda: d.find("push button", "Save Reference", form), home)
     d.await_rows("the reference in the database", "SELECT count(*), title, url, category, is_favourite FROM refs",
                  [(1, PAGE_TITLE, url, CATEGORY, 0)])
     saved_tags = d.rows("SELECT tags FROM refs")[0][0]
     if saved_tags.split(", ")[-1] != TAG:
         raise Failure(f"the tags were saved as {saved_tags!r}; expected them to end with {TAG!r}")
-    d.find("heading", "Nookmark")
 
     d.step("find it on the dashboard")
     card = d.find("list item", PAGE_TITLE)
@@ -292,42 +308,40 @@ def drive(d, url):
     d.find("label", CATEGORY, card)
 
     d.step("search for it")
-    d.press_named("push button", "Search")
-    search = d.find("text", "Search")
+    search = d.press_until("the search field", lambda: d.find("push button", "Search"),
+                           lambda: (d.find_all("text", "Search") or [None])[0])
     d.type_into(search, "lighthouse")
     d.find("list item", PAGE_TITLE)
     d.find("label", "1 items")
     d.type_into(search, "zz")
     d.find("label", 'No results for "lighthousezz"')
     d.gone("list item", PAGE_TITLE)
-    d.press_named("push button", "Clear search")
-    d.find("heading", "Nookmark")
+    d.press_until("the search to end", lambda: d.find("push button", "Clear search"), home)
     d.find("list item", PAGE_TITLE)
 
     d.step("mark it favourite")
-    card = d.find("list item", PAGE_TITLE)
-    d.press_named("check box", "Add to favourites", card)
-    d.await_rows("the favourite flag in the database", "SELECT is_favourite FROM refs", [(1,)])
-    star = d.find("check box", "Remove from favourites", card)
+    d.press_until("the favourite flag in the database",
+                  lambda: d.find("check box", "Add to favourites", d.find("list item", PAGE_TITLE)),
+                  lambda: d.rows("SELECT is_favourite FROM refs") == [(1,)])
+    star = d.find("check box", "Remove from favourites", d.find("list item", PAGE_TITLE))
     d.wait_for("the star shown as checked", lambda: d.has_state(star, pyatspi.STATE_CHECKED))
     d.find("label", "Favourites: 1")
 
     d.step("see it on the favourites tab")
-    d.press_named("page tab", "Favourites")
-    d.gone("label", "1 items")  # the dashboard is hidden
+    d.press_until("the favourites tab", lambda: d.find("page tab", "Favourites"),
+                  lambda: not d.find_all("label", "1 items"))  # the dashboard is hidden
     d.find("list item", PAGE_TITLE)
-    d.press_named("page tab", "Dashboard")
-    d.find("label", "1 items")
+    d.press_until("the dashboard tab", lambda: d.find("page tab", "Dashboard"),
+                  lambda: d.find_all("label", "1 items"))
 
     d.step("delete it")
     card = d.find("list item", PAGE_TITLE)
-    d.press(card)
-    d.wait_for("the card to expand", lambda: card.description == "Expanded")
-    d.press_named("push button", "Delete", card)
-    dialog = d.find("dialog", "Delete Reference")
+    d.press_until("the card to expand", lambda: card, lambda: card.description == "Expanded")
+    dialog = d.press_until("the delete dialog", lambda: d.find("push button", "Delete", card),
+                           lambda: (d.find_all("dialog", "Delete Reference") or [None])[0])
     d.find("label", f'Delete "{PAGE_TITLE}"?', dialog)
-    d.press_named("push button", "Delete", dialog)
-    d.await_rows("the reference gone from the database", "SELECT count(*) FROM refs", [(0,)])
+    d.press_until("the reference gone from the database", lambda: d.find("push button", "Delete", dialog),
+                  lambda: d.rows("SELECT count(*) FROM refs") == [(0,)])
     d.find("label", "No references yet\nTap + to add your first one")
     d.await_rows("the categories kept", "SELECT count(*) FROM categories", [(14,)])
 

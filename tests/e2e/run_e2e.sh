@@ -91,7 +91,8 @@ await "the accessibility bus" 30 dbus-send --session --print-reply --dest=org.a1
 pids+=($!)
 await "the accessibility registry" 30 /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0).childCount'
 
-export PYTHONDONTWRITEBYTECODE=1
+# glibc writes fatal errors (e.g. a double free) to the terminal, which a test run has none of.
+export PYTHONDONTWRITEBYTECODE=1 LIBC_FATAL_STDERR_=1
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export NOOKMARK_APP="$app"
 if [ $# -gt 0 ]; then
