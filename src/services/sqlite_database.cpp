@@ -9,6 +9,9 @@
 
 namespace {
 
+// How long a statement waits for another connection's lock before it fails with "database is locked".
+constexpr int kBusyTimeoutMs = 5000;
+
 [[noreturn]] void fail(sqlite3 *connection, int code, const QString &context = {})
 {
     const QString message = connection ? QString::fromUtf8(sqlite3_errmsg(connection))
@@ -240,6 +243,9 @@ QFuture<std::shared_ptr<SqliteDatabase>> SqliteDatabase::openDatabase(const QStr
                 if (rc != SQLITE_OK)
                     fail(opened, rc);
                 sqlite3_extended_result_codes(opened, 1);
+                // Another program reading the file (a backup, a viewer) holds a lock for a moment;
+                // wait for it on this thread rather than fail the user's change.
+                sqlite3_busy_timeout(opened, kBusyTimeoutMs);
                 if (!options.readOnly && sqlite3_db_readonly(opened, "main") == 1)
                     throw SqliteError(QStringLiteral("the file is read-only"), SQLITE_READONLY);
                 const int version = userVersion(opened); // also fails for a file that is not a database

@@ -142,16 +142,7 @@ class Driver:
         self.press(self.find(role, name, within))
 
     def press_until(self, what, node_of, effect):
-        """Presses the node and waits for its effect. On this Qt an accessibility press now and
-        then has no effect at all (mouse clicks on the same buttons never do), so a press that
-        changed nothing within a few seconds is repeated once, and that is reported."""
-        node = node_of()
-        self.press(node)
-        try:
-            return self.wait_for(what, effect, min(5.0, TIMEOUT))
-        except Failure:
-            pass
-        print(f"  note: pressing {node.getRoleName()} '{node.name}' had no effect; pressing it again", flush=True)
+        """Presses the node once and waits for its effect: a press that changes nothing is a fault."""
         self.press(node_of())
         return self.wait_for(what, effect)
 

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <sqlite3.h>
 
 namespace {
@@ -178,6 +179,30 @@ private Q_SLOTS:
         awaitTask(db().updateReference(makeReference(QStringLiteral("ghost"))));
         awaitTask(db().deleteReference(stored.id()));
         QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    void writeWaitsForAnOutsideReader()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
+        const QString id = awaitTask(db().getAllReferences()).value(0).id();
+
+        // Another program is half-way through reading the file: its shared lock blocks writers.
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(reader, "SELECT id FROM refs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        // The reader finishes a moment later, while the write is waiting.
+        QTimer::singleShot(300, [reader, statement] {
+            sqlite3_finalize(statement);
+            sqlite3_close(reader);
+        });
+
+        awaitTask(db().deleteReference(id));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QVERIFY(readFile(QStringLiteral("SELECT id FROM refs")).isEmpty());
     }
 
     void categoryOperations()
