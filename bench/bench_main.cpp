@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <array>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -114,10 +115,13 @@ void benchLibrary(int n)
     const QString scratch = dir.filePath(QStringLiteral("raw.db"));
     printFigure("raw_sqlite_insert", n, medianMs(kRuns, [&] { rawSqliteInsert(scratch, rows); }));
 
-    printFigure("init", n, medianMs(kRuns, [&] {
-                    AppState fresh;
-                    awaitTask(fresh.init());
+    // Each run starts a new AppState; tearing down the previous one is not part of init.
+    std::optional<AppState> fresh;
+    printFigure("init", n, medianMs(kRuns, [&] { awaitTask(fresh->init()); }, [&] {
+                    fresh.reset();
+                    fresh.emplace();
                 }));
+    fresh.reset();
 
     std::vector<double> keystrokes;
     for (const char *word : {"learn", "memor", "xq", "story", "ai"}) {

@@ -3,6 +3,8 @@
 #include "services/library_index.h"
 
 #include <QSet>
+#include <QThreadPool>
+#include <utility>
 
 namespace {
 
@@ -35,8 +37,15 @@ AppState::~AppState() = default;
 
 void AppState::notify()
 {
-    m_favourites->replace(getFavourites());
+    m_favourites->replace(m_allReferences, m_index->favouritesAmong(m_filtered->rows()));
     Q_EMIT changed();
+    // By now nothing but the replaced library holds the records of the previous load: freeing a
+    // hundred thousand of them takes tens of milliseconds, which the window need not wait for.
+    if (!m_replacedLibrary.isEmpty()) {
+        QThreadPool::globalInstance()->start([library = std::exchange(m_replacedLibrary, {})]() mutable {
+            library = QList<Reference>();
+        });
+    }
 }
 
 void AppState::setSearch(const QString &text)
@@ -118,17 +127,18 @@ QCoro::Task<> AppState::resetToDefaults()
 QList<Reference> AppState::getFavourites() const
 {
     QList<Reference> favourites;
-    for (const Reference &reference : filtered()) {
-        if (reference.isFavourite())
-            favourites.append(reference);
-    }
+    for (int row : m_index->favouritesAmong(m_filtered->rows()))
+        favourites.append(m_allReferences.at(row));
     return favourites;
 }
 
 QCoro::Task<QStringList> AppState::getCategories()
 {
-    const QList<QVariantMap> rows = co_await m_database.getCategories();
-    const QStringList used = co_await m_database.getCategoryNames();
+    // Touches nothing of this object after the first wait: a screen may ask and go away, and
+    // this state with it in tests.
+    DatabaseService &database = m_database;
+    const QList<QVariantMap> rows = co_await database.getCategories();
+    const QStringList used = co_await database.getCategoryNames();
     QSet<QString> names(used.cbegin(), used.cend());
     for (const QVariantMap &row : rows)
         names.insert(row.value(QStringLiteral("name")).toString());
@@ -184,24 +194,19 @@ QCoro::Task<> AppState::refreshCategoryColors()
 QCoro::Task<> AppState::_loadAll()
 {
     QList<Reference> references = co_await m_database.getAllReferences();
-    m_allReferences = std::move(references);
+    m_replacedLibrary = std::exchange(m_allReferences, std::move(references));
     m_totalCount = static_cast<int>(m_allReferences.size());
-    m_favCount = 0;
-    m_ytCount = 0;
-    QSet<QString> categories;
-    for (const Reference &reference : std::as_const(m_allReferences)) {
-        m_favCount += reference.isFavourite() ? 1 : 0;
-        m_ytCount += reference.isYouTube() ? 1 : 0;
-        categories.insert(reference.category());
-    }
-    m_catCount = static_cast<int>(categories.size());
     m_index->rebuild(m_allReferences);
+    const LibraryIndex::Statistics &statistics = m_index->statistics();
+    m_favCount = statistics.favourites;
+    m_ytCount = statistics.youTube;
+    m_catCount = statistics.categories;
     _applyFilters();
 }
 
 void AppState::_applyFilters()
 {
-    m_filtered->replace(m_index->apply({m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy}));
+    m_filtered->replace(m_allReferences, m_index->apply({m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy}));
 }
 
 QCoro::Task<> AppState::_loadCategoryColors()

@@ -53,7 +53,7 @@ public:
     [[nodiscard]] int ytCount() const { return m_ytCount; }
     [[nodiscard]] int catCount() const { return m_catCount; }
     [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
-    [[nodiscard]] const QList<Reference> &filtered() const { return m_filtered->references(); }
+    [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
     [[nodiscard]] const QHash<QString, QColor> &categoryColors() const { return m_categoryColors; }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
@@ -98,6 +98,8 @@ private:
 
     DatabaseService &m_database;
     QList<Reference> m_allReferences;
+    // The library before the last reload, released after the next notification (see notify).
+    QList<Reference> m_replacedLibrary;
     ReferenceListModel *m_filtered;
     ReferenceListModel *m_favourites;
     std::unique_ptr<LibraryIndex> m_index;

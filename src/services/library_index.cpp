@@ -1,6 +1,7 @@
 #include "services/library_index.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -15,10 +16,23 @@ quint64 prefixKey(const QString &text)
     return key;
 }
 
+// Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
+// lowered in place without temporaries.
 void appendLowered(QByteArray &buffer, const QString &field)
 {
-    buffer.append(field.toLower().toUtf8());
-    buffer.append('\0');
+    const qsizetype start = buffer.size();
+    buffer.resize(start + field.size() + 1);
+    char *out = buffer.data() + start;
+    for (const QChar c : field) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            buffer.resize(start);
+            buffer.append(field.toLower().toUtf8()).append('\0');
+            return;
+        }
+        *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+    }
+    *out = '\0';
 }
 
 } // namespace
@@ -36,43 +50,98 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
     return SortKey::Newest;
 }
 
+LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference, QByteArray &text)
+{
+    Entry entry{reference, {}, 0, prefixKey(reference.category()), reference.createdAt().localMicroseconds(),
+                text.size(), 0, reference.isYouTube(), reference.isFavourite()};
+    appendLowered(text, reference.title());
+    appendLowered(text, reference.tags());
+    appendLowered(text, reference.category());
+    appendLowered(text, reference.description());
+    appendLowered(text, reference.url());
+    entry.textLength = text.size() - entry.textOffset;
+    return entry;
+}
+
+LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
+{
+    const bool created = old.createdAt() != changed.createdAt();
+    return {created, created, old.title() != changed.title(), old.category() != changed.category(),
+            old.isFavourite() != changed.isFavourite()};
+}
+
 void LibraryIndex::rebuild(const QList<Reference> &library)
 {
+    // A reload usually brings the same rows in the same order (a favourite toggled, one edit):
+    // rows are matched by position first, by id otherwise. While every row keeps its position,
+    // the sort orders stay valid except for keys that a changed row touches.
+    bool sameLayout = library.size() == m_entries.size();
+    SortKeys stale{};
     QHash<QString, qsizetype> previous;
-    previous.reserve(m_entries.size());
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        previous.insert(m_entries.at(i).reference.id(), i);
+    const auto oldRowOf = [&](qsizetype row, const QString &id) -> qsizetype {
+        if (row < m_entries.size() && m_entries.at(row).reference.id() == id)
+            return row;
+        sameLayout = false;
+        if (previous.isEmpty() && !m_entries.isEmpty()) {
+            previous.reserve(m_entries.size());
+            for (qsizetype i = 0; i < m_entries.size(); ++i)
+                previous.insert(m_entries.at(i).reference.id(), i);
+        }
+        return previous.value(id, -1);
+    };
 
     QList<Entry> entries;
     entries.reserve(library.size());
     QByteArray text;
-    text.reserve(std::max<qsizetype>(m_text.size(), library.size() * 64));
-    for (const Reference &reference : library) {
-        const auto found = previous.constFind(reference.id());
-        if (found != previous.cend() && m_entries.at(*found).reference == reference) {
-            Entry entry = std::move(m_entries[*found]);
+    text.reserve(std::max<qsizetype>(m_text.size(), library.size() * 320));
+    Statistics statistics;
+    QSet<QString> categories;
+    for (qsizetype row = 0; row < library.size(); ++row) {
+        const Reference &reference = library.at(row);
+        const qsizetype oldRow = oldRowOf(row, reference.id());
+        Entry *old = oldRow >= 0 ? &m_entries[oldRow] : nullptr;
+        if (old && old->reference == reference) {
+            // Copied, not moved: the old entries must stay whole until the lookup by id is built.
+            Entry entry = *old;
+            // The fresh record replaces the equal old one, so only one copy of the library stays alive.
+            entry.reference = reference;
             const qsizetype offset = text.size();
             text.append(m_text.constData() + entry.textOffset, entry.textLength);
             entry.textOffset = offset;
             entries.append(std::move(entry));
-            continue;
+        } else {
+            if (old && sameLayout) {
+                const SortKeys affected = keysAffected(old->reference, reference);
+                for (size_t key = 0; key < stale.size(); ++key)
+                    stale[key] = stale[key] || affected[key];
+            }
+            entries.append(makeEntry(reference, text));
         }
-        Entry entry{reference, reference.title().toLower(), 0, prefixKey(reference.category()),
-                    reference.createdAt().localMicroseconds(), text.size(), 0};
-        entry.titlePrefix = prefixKey(entry.lowerTitle);
-        text.append(entry.lowerTitle.toUtf8()).append('\0');
-        appendLowered(text, reference.tags());
-        appendLowered(text, reference.category());
-        appendLowered(text, reference.description());
-        appendLowered(text, reference.url());
-        entry.textLength = text.size() - entry.textOffset;
-        entries.append(std::move(entry));
+        statistics.favourites += reference.isFavourite() ? 1 : 0;
+        statistics.youTube += entries.constLast().youTube ? 1 : 0;
+        categories.insert(reference.category());
     }
+    statistics.categories = static_cast<int>(categories.size());
+
     m_entries = std::move(entries);
     m_text = std::move(text);
-    m_orders = {};
+    m_statistics = statistics;
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (!sameLayout || stale[key])
+            m_orders[key].reset();
+    }
     m_lastFilter.reset();
     m_lastResult.clear();
+}
+
+void LibraryIndex::prepareTitleKeys()
+{
+    for (Entry &entry : m_entries) {
+        if (entry.lowerTitle.isNull()) {
+            entry.lowerTitle = entry.reference.title().toLower();
+            entry.titlePrefix = prefixKey(entry.lowerTitle);
+        }
+    }
 }
 
 const QList<int> &LibraryIndex::orderFor(SortKey key)
@@ -85,12 +154,19 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
     const QList<Entry> &e = m_entries;
     switch (key) {
     case SortKey::Newest:
-        std::sort(indices.begin(), indices.end(), [&](int a, int b) { return e[a].created > e[b].created; });
+    case SortKey::Oldest: {
+        // The times side by side: sorting them is far quicker than chasing every entry. Equal
+        // times keep the load order.
+        std::vector<std::pair<qint64, int>> times(e.size());
+        for (int i = 0; i < e.size(); ++i)
+            times[i] = {key == SortKey::Newest ? -e[i].created : e[i].created, i};
+        std::sort(times.begin(), times.end());
+        for (int i = 0; i < e.size(); ++i)
+            indices[i] = times[i].second;
         break;
-    case SortKey::Oldest:
-        std::sort(indices.begin(), indices.end(), [&](int a, int b) { return e[a].created < e[b].created; });
-        break;
+    }
     case SortKey::Title:
+        prepareTitleKeys();
         std::sort(indices.begin(), indices.end(), [&](int a, int b) {
             if (e[a].titlePrefix != e[b].titlePrefix)
                 return e[a].titlePrefix < e[b].titlePrefix;
@@ -105,7 +181,7 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
         });
         break;
     case SortKey::Favourite:
-        std::stable_partition(indices.begin(), indices.end(), [&](int a) { return e[a].reference.isFavourite(); });
+        std::stable_partition(indices.begin(), indices.end(), [&](int a) { return e[a].favourite; });
         break;
     }
     order = std::move(indices);
@@ -116,7 +192,7 @@ bool LibraryIndex::passesSettings(const Entry &entry, const Filter &filter) cons
 {
     if (filter.category != QLatin1String("All") && entry.reference.category() != filter.category)
         return false;
-    return !filter.favouritesOnly || entry.reference.isFavourite();
+    return !filter.favouritesOnly || entry.favourite;
 }
 
 bool LibraryIndex::textMatches(const Entry &entry, const QByteArray &needle) const
@@ -133,7 +209,7 @@ bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
     return false;
 }
 
-QList<Reference> LibraryIndex::apply(const Filter &filter)
+QList<int> LibraryIndex::apply(const Filter &filter)
 {
     const QString loweredQuery = filter.query.toLower();
     const QByteArray needle = loweredQuery.toUtf8();
@@ -183,11 +259,17 @@ QList<Reference> LibraryIndex::apply(const Filter &filter)
         }
     }
 
-    QList<Reference> references;
-    references.reserve(result.size());
-    for (int index : std::as_const(result))
-        references.append(m_entries.at(index).reference);
     m_lastFilter = filter;
-    m_lastResult = std::move(result);
-    return references;
+    m_lastResult = result;
+    return result;
+}
+
+QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
+{
+    QList<int> favourites;
+    for (int row : rows) {
+        if (m_entries.at(row).favourite)
+            favourites.append(row);
+    }
+    return favourites;
 }

@@ -28,31 +28,50 @@ public:
         bool operator==(const Filter &) const = default;
     };
 
+    struct Statistics
+    {
+        int favourites = 0;
+        int youTube = 0;
+        int categories = 0; // distinct
+    };
+
     // Takes the freshly loaded library (in load order).
     void rebuild(const QList<Reference> &library);
-    // The references passing the filter, in sort order.
-    [[nodiscard]] QList<Reference> apply(const Filter &filter);
+    [[nodiscard]] const Statistics &statistics() const { return m_statistics; }
+    // The rows (positions in the library last rebuilt from) passing the filter, in sort order.
+    [[nodiscard]] QList<int> apply(const Filter &filter);
+    // Those of the rows that are favourites, in the same order.
+    [[nodiscard]] QList<int> favouritesAmong(const QList<int> &rows) const;
 
 private:
     struct Entry
     {
         Reference reference;
-        QString lowerTitle;
+        QString lowerTitle; // made for the first title sort (null until then)
         quint64 titlePrefix = 0; // first code units of lowerTitle, for quick comparisons
         quint64 categoryPrefix = 0;
         qint64 created = 0;
         qsizetype textOffset = 0; // the search text: the five searched fields lower-cased, each closed by a NUL
         qsizetype textLength = 0;
+        bool youTube = false;
+        bool favourite = false;
     };
+    using SortKeys = std::array<bool, 5>; // indexed by SortKey
+
+    [[nodiscard]] static Entry makeEntry(const Reference &reference, QByteArray &text);
+    // The sort keys whose order a change from old to changed can move.
+    [[nodiscard]] static SortKeys keysAffected(const Reference &old, const Reference &changed);
 
     [[nodiscard]] bool passesSettings(const Entry &entry, const Filter &filter) const;
     [[nodiscard]] bool textMatches(const Entry &entry, const QByteArray &needle) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
+    void prepareTitleKeys();
 
     QList<Entry> m_entries;
     QByteArray m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
+    Statistics m_statistics;
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

@@ -9,7 +9,7 @@ QVariant ReferenceListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Reference &reference = m_references.at(index.row());
+    const Reference &reference = referenceAt(index.row());
     switch (role) {
     case IdRole:
         return reference.id();
@@ -61,23 +61,38 @@ QHash<int, QByteArray> ReferenceListModel::roleNames() const
 
 Reference ReferenceListModel::at(int row) const
 {
-    return row >= 0 && row < count() ? m_references.at(row) : Reference();
+    return row >= 0 && row < count() ? referenceAt(row) : Reference();
 }
 
-void ReferenceListModel::replace(QList<Reference> references)
+QList<Reference> ReferenceListModel::references() const
 {
-    const bool sameRows = references.size() == m_references.size()
-        && std::equal(references.cbegin(), references.cend(), m_references.cbegin(),
-                      [](const Reference &a, const Reference &b) { return a.id() == b.id(); });
-    if (sameRows) {
-        m_references = std::move(references);
-        if (!m_references.isEmpty())
+    QList<Reference> references;
+    references.reserve(count());
+    for (int row : m_rows)
+        references.append(m_library.at(row));
+    return references;
+}
+
+void ReferenceListModel::replace(const QList<Reference> &library, QList<int> rows)
+{
+    const bool sameLibrary = library.isSharedWith(m_library);
+    if (sameLibrary && rows == m_rows)
+        return; // nothing a view could show differently
+    const bool sameIds = rows.size() == m_rows.size()
+        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [&](int row, int oldRow) {
+               return library.at(row).id() == m_library.at(oldRow).id();
+           });
+    if (sameIds) {
+        m_library = library;
+        m_rows = std::move(rows);
+        if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(count() - 1));
         return;
     }
     const int oldCount = count();
     beginResetModel();
-    m_references = std::move(references);
+    m_library = library;
+    m_rows = std::move(rows);
     endResetModel();
     if (oldCount != count())
         Q_EMIT countChanged();

@@ -37,6 +37,11 @@ QList<Reference> sampleLibrary()
     };
 }
 
+Reference edited(const Reference &r, const QString &title, const QString &category)
+{
+    return Reference(r.sl(), r.url(), title, r.description(), category, r.tags(), r.isFavourite(), r.id(), r.createdAt());
+}
+
 } // namespace
 
 class TestAppState : public QObject
@@ -165,6 +170,83 @@ private Q_SLOTS:
         }
         state.setSearch(QStringLiteral("bet"));
         QCOMPARE(titles(state.filtered()), QStringList{QStringLiteral("beta")});
+    }
+
+    void ordersFollowChangesAfterReload_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"toggle favourite", "rename", "move category", "delete", "add"})
+            QTest::addRow("%s", change) << QString::fromLatin1(change);
+    }
+
+    // Orders are kept across a reload when the change cannot move them: every sort key, after
+    // each kind of change, must give what a freshly loaded state gives.
+    void ordersFollowChangesAfterReload()
+    {
+        QFETCH(QString, change);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const QStringList keys{QStringLiteral("newest"), QStringLiteral("oldest"), QStringLiteral("title"),
+                               QStringLiteral("category"), QStringLiteral("favourite")};
+        for (const QString &key : keys) // every order built before the change
+            state.setSortBy(key);
+
+        const Reference target = state.allReferences().at(2); // "beta", a favourite in "Books"
+        if (change == QLatin1String("toggle favourite")) {
+            awaitTask(state.toggleFavourite(target));
+        } else if (change == QLatin1String("rename")) {
+            awaitTask(state.updateReference(edited(target, QStringLiteral("zeta"), target.category())));
+        } else if (change == QLatin1String("move category")) {
+            awaitTask(state.updateReference(edited(target, target.title(), QStringLiteral("zoology"))));
+        } else if (change == QLatin1String("delete")) {
+            awaitTask(state.deleteReference(target.id()));
+        } else {
+            awaitTask(state.addReference(makeReference(QStringLiteral("Mid"), QStringLiteral("Cats"), true,
+                                                       QStringLiteral("2024-01-02T12:00:00.000"))));
+        }
+
+        AppState fresh;
+        awaitTask(fresh.init());
+        for (const QString &key : keys) {
+            state.setSortBy(key);
+            fresh.setSortBy(key);
+            QCOMPARE(titles(state.filtered()), titles(fresh.filtered()));
+            QCOMPARE(titles(state.getFavourites()), titles(fresh.getFavourites()));
+        }
+        QCOMPARE(state.favCount(), fresh.favCount());
+        QCOMPARE(state.catCount(), fresh.catCount());
+    }
+
+    void listModelUpdatesInPlaceOnlyForTheSameRows()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        ReferenceListModel *model = state.filteredModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy updates(model, &QAbstractItemModel::dataChanged);
+
+        // The same rows after a reload: updated in place, and the new values show.
+        awaitTask(state.toggleFavourite(state.allReferences().at(0)));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(updates.count(), 1);
+        const int row = static_cast<int>(titles(state.filtered()).indexOf(QStringLiteral("alpha")));
+        QVERIFY(model->data(model->index(row), ReferenceListModel::IsFavouriteRole).toBool());
+
+        // Nothing to show differently: no signal at all.
+        state.setSortBy(state.sortBy());
+        QCOMPARE(resets.count() + updates.count(), 1);
+
+        // Other rows: a reset, and the rows are the new ones.
+        state.setSearch(QStringLiteral("wiki"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->data(model->index(0), ReferenceListModel::TitleRole).toString(), QStringLiteral("beta"));
+        QCOMPARE(model->at(0).title(), QStringLiteral("beta"));
+        QVERIFY(model->at(1).id().isEmpty());
     }
 
     void getFavouritesFollowsFilteredList()
