@@ -133,12 +133,17 @@ void benchLibrary(int n)
     std::sort(keystrokes.begin(), keystrokes.end());
     printFigure("search_keystroke", n, keystrokes[keystrokes.size() / 2]);
 
-    // Every sort key once after a reload, so each call sorts from scratch.
+    // Each run changes to a key the freshly loaded library has not been sorted by yet (orders are
+    // kept across reloads that cannot move them, so a reload alone would not do).
     const QStringList keys{QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
-                           QStringLiteral("favourite"), QStringLiteral("newest")};
+                           QStringLiteral("favourite")};
     int key = 0;
-    printFigure("sort_change", n, medianMs(kRuns, [&] { state.setSortBy(keys[key++ % keys.size()]); },
-                                           [&] { awaitTask(state.toggleFavourite(state.allReferences().at(n / 2))); }));
+    printFigure("sort_change", n, medianMs(kRuns, [&] { fresh->setSortBy(keys[key++ % keys.size()]); }, [&] {
+                    fresh.reset();
+                    fresh.emplace();
+                    awaitTask(fresh->init());
+                }));
+    fresh.reset();
 
     int pick = 0;
     printFigure("toggle_favourite", n, medianMs(kRuns, [&] {

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QSet>
+#include <array>
 #include <sqlite3.h>
 
 namespace {
@@ -112,18 +113,37 @@ QList<Reference> readAllReferences(sqlite3 *connection)
     return references;
 }
 
-// Rows are built on the database thread: for a large import that is the bulk of the work.
+// Binds text as UTF-8 that `holder` keeps alive until the statement has run.
+void bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray &holder)
+{
+    holder = text.toUtf8();
+    const int rc = sqlite3_bind_text(statement, index, holder.constData(), static_cast<int>(holder.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        throw SqliteError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+}
+
+// Inserts every record (replacing rows with the same id) on the database thread, binding each
+// record's fields straight to one prepared statement: for a large import that is the bulk of the
+// work. The values are those of Reference::toMap, in its column order.
 // (Built outside the coroutine: GCC 12 mishandles a coroutine parameter moved into a lambda.)
 std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
 {
     return [references](sqlite3 *connection) {
-        SqliteDatabase::Batch batch;
-        batch.statements.reserve(references.size());
-        // Every row has the same columns: one statement text, prepared once by commitOn.
         const QString sql = SqliteDatabase::insertSql(kRefs, Reference().toMap(), ConflictAlgorithm::Replace);
-        for (const Reference &reference : references)
-            batch.statements.append({sql, SqliteDatabase::valuesOf(reference.toMap())});
-        SqliteDatabase::commitOn(connection, batch);
+        std::array<QByteArray, 8> texts;
+        SqliteDatabase::executeManyOn(connection, sql, references.size(), [&](sqlite3_stmt *statement, qsizetype row) {
+            const Reference &reference = references.at(row);
+            bindText(statement, 1, reference.id(), texts[0]);
+            sqlite3_bind_int64(statement, 2, reference.sl());
+            bindText(statement, 3, reference.url(), texts[1]);
+            bindText(statement, 4, reference.title(), texts[2]);
+            bindText(statement, 5, reference.description(), texts[3]);
+            bindText(statement, 6, reference.category(), texts[4]);
+            bindText(statement, 7, reference.tags(), texts[5]);
+            sqlite3_bind_int64(statement, 8, reference.isFavourite() ? 1 : 0);
+            bindText(statement, 9, reference.createdAt().toText(), texts[6]);
+            bindText(statement, 10, reference.updatedAt().toText(), texts[7]);
+        });
     };
 }
 

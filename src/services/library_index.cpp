@@ -1,19 +1,46 @@
 #include "services/library_index.h"
 
 #include <QHash>
-#include <QSet>
+#include <QStringList>
+#include <array>
 #include <algorithm>
 #include <cstring>
 #include <numeric>
 
 namespace {
 
-quint64 prefixKey(const QString &text)
+// Up to eight code units of a lower-cased title as one number that orders as the titles do as
+// far as it reaches: a unit below 0xFE counts one more than itself, 0 marks the end, and the first
+// unit from 0xFE up ends the key as 0xFF. Equal keys need the whole titles compared.
+quint64 titleKey(QStringView lowered)
 {
     quint64 key = 0;
-    for (int i = 0; i < 4; ++i)
-        key = (key << 16) | (i < text.size() ? text.at(i).unicode() : 0);
-    return key;
+    int used = 0;
+    for (; used < 8 && used < lowered.size(); ++used) {
+        const char16_t unit = lowered.at(used).unicode();
+        if (unit >= 0xFE) {
+            key = (key << 8) | 0xFF;
+            ++used;
+            break;
+        }
+        key = (key << 8) | static_cast<quint64>(unit + 1);
+    }
+    return used == 8 ? key : key << (8 * (8 - used));
+}
+
+quint64 titleKeyOf(const QString &title)
+{
+    // Plain ASCII lowers unit by unit; anything else takes the full lower-casing, which may
+    // change the length.
+    std::array<char16_t, 8> head{};
+    const qsizetype length = std::min<qsizetype>(8, title.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = title.at(i).unicode();
+        if (unit >= 0x80)
+            return titleKey(title.toLower());
+        head[i] = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    }
+    return titleKey(QStringView(head.data(), length));
 }
 
 // Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
@@ -52,8 +79,8 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference, QByteArray &text)
 {
-    Entry entry{reference, {}, 0, prefixKey(reference.category()), reference.createdAt().localMicroseconds(),
-                text.size(), 0, reference.isYouTube(), reference.isFavourite()};
+    Entry entry{reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(),
+                text.size(), 0, 0, reference.isYouTube(), reference.isFavourite()};
     appendLowered(text, reference.title());
     appendLowered(text, reference.tags());
     appendLowered(text, reference.category());
@@ -95,7 +122,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
     QByteArray text;
     text.reserve(std::max<qsizetype>(m_text.size(), library.size() * 320));
     Statistics statistics;
-    QSet<QString> categories;
+    QHash<QString, int> categoryIds;
+    QStringList categoryNames;
     for (qsizetype row = 0; row < library.size(); ++row) {
         const Reference &reference = library.at(row);
         const qsizetype oldRow = oldRowOf(row, reference.id());
@@ -117,15 +145,23 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
             }
             entries.append(makeEntry(reference, text));
         }
-        statistics.favourites += reference.isFavourite() ? 1 : 0;
-        statistics.youTube += entries.constLast().youTube ? 1 : 0;
-        categories.insert(reference.category());
+        Entry &entry = entries.last();
+        auto id = categoryIds.constFind(reference.category());
+        if (id == categoryIds.cend()) {
+            id = categoryIds.insert(reference.category(), static_cast<int>(categoryNames.size()));
+            categoryNames.append(reference.category());
+        }
+        entry.category = *id;
+        statistics.favourites += entry.favourite ? 1 : 0;
+        statistics.youTube += entry.youTube ? 1 : 0;
     }
-    statistics.categories = static_cast<int>(categories.size());
+    statistics.categories = static_cast<int>(categoryNames.size());
 
     m_entries = std::move(entries);
     m_text = std::move(text);
     m_statistics = statistics;
+    m_categoryIds = std::move(categoryIds);
+    m_categoryNames = std::move(categoryNames);
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (!sameLayout || stale[key])
             m_orders[key].reset();
@@ -134,14 +170,56 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
     m_lastResult.clear();
 }
 
-void LibraryIndex::prepareTitleKeys()
+const QString &LibraryIndex::lowerTitle(Entry &entry)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.lowerTitle.isNull()) {
-            entry.lowerTitle = entry.reference.title().toLower();
-            entry.titlePrefix = prefixKey(entry.lowerTitle);
+    if (entry.lowerTitle.isNull())
+        entry.lowerTitle = entry.reference.title().toLower();
+    return entry.lowerTitle;
+}
+
+QList<int> LibraryIndex::titleOrder()
+{
+    std::vector<std::pair<quint64, int>> keys(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        keys[i] = {m_entries[i].titleKey, i};
+    std::sort(keys.begin(), keys.end());
+    QList<int> order(m_entries.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].second;
+    // Titles whose keys are equal are ordered in full; equal titles keep the load order.
+    for (size_t start = 0; start < keys.size();) {
+        size_t end = start + 1;
+        while (end < keys.size() && keys[end].first == keys[start].first)
+            ++end;
+        if (end - start > 1) {
+            std::sort(order.begin() + start, order.begin() + end, [&](int a, int b) {
+                const int compared = lowerTitle(m_entries[a]).compare(lowerTitle(m_entries[b]));
+                return compared != 0 ? compared < 0 : a < b;
+            });
         }
+        start = end;
     }
+    return order;
+}
+
+QList<int> LibraryIndex::categoryOrder() const
+{
+    // A few distinct names: rank them, then place every row by its rank (equal categories keep
+    // the load order).
+    QList<int> byName(m_categoryNames.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return m_categoryNames[a] < m_categoryNames[b]; });
+    std::vector<qsizetype> start(m_categoryNames.size() + 1, 0);
+    std::vector<int> rank(m_categoryNames.size());
+    for (int i = 0; i < byName.size(); ++i)
+        rank[byName[i]] = i;
+    for (const Entry &entry : m_entries)
+        ++start[rank[entry.category] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    QList<int> order(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        order[start[rank[m_entries[i].category]]++] = i;
+    return order;
 }
 
 const QList<int> &LibraryIndex::orderFor(SortKey key)
@@ -166,19 +244,10 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
         break;
     }
     case SortKey::Title:
-        prepareTitleKeys();
-        std::sort(indices.begin(), indices.end(), [&](int a, int b) {
-            if (e[a].titlePrefix != e[b].titlePrefix)
-                return e[a].titlePrefix < e[b].titlePrefix;
-            return e[a].lowerTitle < e[b].lowerTitle;
-        });
+        indices = titleOrder();
         break;
     case SortKey::Category:
-        std::sort(indices.begin(), indices.end(), [&](int a, int b) {
-            if (e[a].categoryPrefix != e[b].categoryPrefix)
-                return e[a].categoryPrefix < e[b].categoryPrefix;
-            return e[a].reference.category() < e[b].reference.category();
-        });
+        indices = categoryOrder();
         break;
     case SortKey::Favourite:
         std::stable_partition(indices.begin(), indices.end(), [&](int a) { return e[a].favourite; });
@@ -188,11 +257,16 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
     return *order;
 }
 
-bool LibraryIndex::passesSettings(const Entry &entry, const Filter &filter) const
+int LibraryIndex::categoryIdFor(const Filter &filter) const
 {
-    if (filter.category != QLatin1String("All") && entry.reference.category() != filter.category)
+    return filter.category == QLatin1String("All") ? kAnyCategory : m_categoryIds.value(filter.category, kNoCategory);
+}
+
+bool LibraryIndex::passesSettings(const Entry &entry, int categoryId, bool favouritesOnly)
+{
+    if (categoryId != kAnyCategory && entry.category != categoryId)
         return false;
-    return !filter.favouritesOnly || entry.favourite;
+    return !favouritesOnly || entry.favourite;
 }
 
 bool LibraryIndex::textMatches(const Entry &entry, const QByteArray &needle) const
@@ -229,6 +303,7 @@ QList<int> LibraryIndex::apply(const Filter &filter)
         }
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
+        const int categoryId = categoryIdFor(filter);
         std::vector<char> matched;
         if (!needle.isEmpty() && plainQuery) {
             // One pass over the whole text; each hit marks its reference and skips to the next one.
@@ -251,7 +326,7 @@ QList<int> LibraryIndex::apply(const Filter &filter)
         result.reserve(order.size());
         for (int index : order) {
             const Entry &entry = m_entries.at(index);
-            if (!passesSettings(entry, filter))
+            if (!passesSettings(entry, categoryId, filter.favouritesOnly))
                 continue;
             if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
                 continue;

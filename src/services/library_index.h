@@ -3,6 +3,8 @@
 #include "models/reference.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QString>
 #include <array>
@@ -47,12 +49,12 @@ private:
     struct Entry
     {
         Reference reference;
-        QString lowerTitle; // made for the first title sort (null until then)
-        quint64 titlePrefix = 0; // first code units of lowerTitle, for quick comparisons
-        quint64 categoryPrefix = 0;
+        QString lowerTitle; // made when equal title keys need it (null until then)
+        quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
         qint64 created = 0;
         qsizetype textOffset = 0; // the search text: the five searched fields lower-cased, each closed by a NUL
         qsizetype textLength = 0;
+        int category = 0; // index into m_categoryNames
         bool youTube = false;
         bool favourite = false;
     };
@@ -62,16 +64,23 @@ private:
     // The sort keys whose order a change from old to changed can move.
     [[nodiscard]] static SortKeys keysAffected(const Reference &old, const Reference &changed);
 
-    [[nodiscard]] bool passesSettings(const Entry &entry, const Filter &filter) const;
+    static constexpr int kAnyCategory = -1; // "All"
+    static constexpr int kNoCategory = -2; // a name no reference has
+    [[nodiscard]] int categoryIdFor(const Filter &filter) const;
+    [[nodiscard]] static bool passesSettings(const Entry &entry, int categoryId, bool favouritesOnly);
     [[nodiscard]] bool textMatches(const Entry &entry, const QByteArray &needle) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
-    void prepareTitleKeys();
+    [[nodiscard]] static const QString &lowerTitle(Entry &entry);
+    [[nodiscard]] QList<int> titleOrder();
+    [[nodiscard]] QList<int> categoryOrder() const;
 
     QList<Entry> m_entries;
     QByteArray m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;
+    QHash<QString, int> m_categoryIds;
+    QStringList m_categoryNames;
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

@@ -323,12 +323,36 @@ int SqliteDatabase::executeOn(sqlite3 *connection, const QString &sql, const QVa
     return sqlite3_changes(connection);
 }
 
-void SqliteDatabase::commitOn(sqlite3 *connection, const Batch &batch)
+namespace {
+
+// All or nothing: inside an open transaction (a create callback) the work nests as a savepoint.
+template<typename Work>
+void asBatch(sqlite3 *connection, Work &&work)
 {
-    // Inside an open transaction (a create callback) the batch nests as a savepoint.
     const bool nested = sqlite3_get_autocommit(connection) == 0;
     inTransaction(connection, nested ? "SAVEPOINT batch" : "BEGIN IMMEDIATE", nested ? "RELEASE batch" : "COMMIT",
-                  nested ? "ROLLBACK TO batch; RELEASE batch" : "ROLLBACK", [&] {
+                  nested ? "ROLLBACK TO batch; RELEASE batch" : "ROLLBACK", std::forward<Work>(work));
+}
+
+} // namespace
+
+void SqliteDatabase::executeManyOn(sqlite3 *connection, const QString &sql, qsizetype rows,
+                                   const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow)
+{
+    asBatch(connection, [&] {
+        Statement statement(connection, sql, {});
+        for (qsizetype row = 0; row < rows; ++row) {
+            sqlite3_reset(statement.get());
+            sqlite3_clear_bindings(statement.get());
+            bindRow(statement.get(), row);
+            while (statement.step()) { }
+        }
+    });
+}
+
+void SqliteDatabase::commitOn(sqlite3 *connection, const Batch &batch)
+{
+    asBatch(connection, [&] {
         // Consecutive statements with the same text reuse one prepared statement.
         std::unique_ptr<Statement> prepared;
         QString preparedSql;

@@ -13,6 +13,7 @@
 #include <utility>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class SqliteWorker;
 
 // An SQLite failure, with SQLite's own message and result code.
@@ -98,6 +99,11 @@ public:
     static QueryResult selectOn(sqlite3 *connection, const QString &sql, const QVariantList &arguments);
     static int executeOn(sqlite3 *connection, const QString &sql, const QVariantList &arguments);
     static void commitOn(sqlite3 *connection, const Batch &batch);
+    // One statement run once per row in one transaction, for large imports: bindRow binds the
+    // values of row i to the prepared statement (the sqlite3 bind functions; what it binds with
+    // SQLITE_STATIC must live until the next call). Any failure rolls every row back.
+    static void executeManyOn(sqlite3 *connection, const QString &sql, qsizetype rows,
+                              const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow);
 
     [[nodiscard]] static QString insertSql(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict);
     [[nodiscard]] static QVariantList valuesOf(const ColumnValues &values);

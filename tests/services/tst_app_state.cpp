@@ -118,6 +118,48 @@ private Q_SLOTS:
         QVERIFY(!state.filtered()[2].isFavourite() && !state.filtered()[3].isFavourite());
     }
 
+    // Titles that only differ late, by case, outside ASCII, or in length, against the plain rule:
+    // lower-cased titles compared by UTF-16 code unit; equal ones keep the load order.
+    void titleAndCategoryOrdersMatchThePlainRule()
+    {
+        const QStringList titleTexts{
+            QStringLiteral("Learning to learn, part 2"), QStringLiteral("learning to learn, part 1"),
+            QStringLiteral("LEARNING TO LEARN"), QStringLiteral("Learning"), QString(), QStringLiteral("learning to"),
+            QStringLiteral("Étude"), QStringLiteral("étude b"), QStringLiteral("zebra"), QStringLiteral("\u212Aelvin"),
+            QStringLiteral("kettle"), QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"), QStringLiteral("ÿes"),
+            QStringLiteral("\u0178es"), QStringLiteral("日本"), QStringLiteral("🚀 launch"), QStringLiteral("\uFFFDend"),
+            QStringLiteral("same"), QStringLiteral("Same"), QStringLiteral("a\u0000b"), QStringLiteral("a"),
+        };
+        const QStringList categoryTexts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("Zoo"),
+                                        QStringLiteral("b"), QStringLiteral("Äpfel")};
+        QList<Reference> library;
+        for (int i = 0; i < titleTexts.size(); ++i) {
+            library.append(makeReference(titleTexts[i], categoryTexts[i % categoryTexts.size()], false,
+                                         QStringLiteral("2024-01-01T10:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))));
+        }
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(library));
+        const QList<Reference> loaded = state.allReferences(); // load order
+
+        QList<Reference> expected = loaded;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Reference &a, const Reference &b) { return a.title().toLower() < b.title().toLower(); });
+        state.setSortBy(QStringLiteral("title"));
+        QCOMPARE(state.filtered(), expected);
+
+        expected = loaded;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Reference &a, const Reference &b) { return a.category() < b.category(); });
+        state.setSortBy(QStringLiteral("category"));
+        QCOMPARE(state.filtered(), expected);
+        state.setCategory(QStringLiteral("b"));
+        QCOMPARE(state.filtered().size(), 7);
+        state.setCategory(QStringLiteral("nobody's"));
+        QVERIFY(state.filtered().isEmpty());
+    }
+
     void filters_data()
     {
         QTest::addColumn<QString>("category");

@@ -1,6 +1,7 @@
 #include "services/database_service.h"
 #include "await_task.h"
 #include "temp_working_directory.h"
+#include "test_database.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -153,6 +154,47 @@ private Q_SLOTS:
         QCOMPARE(back.tags(), tricky);
         QCOMPARE(back.createdAt(), reference.createdAt());
         QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("1"));
+    }
+
+    void bulkInsertStoresEveryFieldAndIsAllOrNothing()
+    {
+        TempWorkingDirectory dir;
+        const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE refs; -- 🚀 Café 日本");
+        const QList<Reference> batch{
+            Reference(7, tricky, QStringLiteral("t1"), tricky, QStringLiteral("Books"), QStringLiteral("a, b"), true,
+                      QStringLiteral("id-1"), Timestamp::parse(QStringLiteral("2024-02-03T04:05:06.789123")),
+                      Timestamp::parse(QStringLiteral("2024-02-04T00:00:00.000Z"))),
+            Reference(3, QStringLiteral("https://example.com"), QString(), QString(), QStringLiteral("General"), QString(),
+                      false, QStringLiteral("id-2")),
+        };
+        awaitTask(db().bulkInsert(batch));
+        const QList<Reference> back = awaitTask(db().getAllReferences()); // in sl order
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[1], batch[0]);
+        QCOMPARE(back[0], batch[1]);
+        QCOMPARE(readFile(QStringLiteral("SELECT id, sl, is_favourite, created_at, updated_at, typeof(description) "
+                                         "FROM refs WHERE sl = 7")),
+                 (QList<QStringList>{{QStringLiteral("id-1"), QStringLiteral("7"), QStringLiteral("1"),
+                                      QStringLiteral("2024-02-03T04:05:06.789123"), QStringLiteral("2024-02-04T00:00:00.000Z"),
+                                      QStringLiteral("text")}}));
+
+        // The same id replaces the row; a failure on a later row keeps none of the batch.
+        executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.id = 'id-bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        const Reference renamed(7, tricky, QStringLiteral("renamed"), tricky, QStringLiteral("Books"), {}, true, QStringLiteral("id-1"));
+        const Reference bad(9, QStringLiteral("u"), QStringLiteral("bad"), {}, QStringLiteral("General"), {}, false, QStringLiteral("id-bad"));
+        bool failed = false;
+        try {
+            awaitTask(db().bulkInsert({renamed, bad}));
+        } catch (const SqliteError &error) {
+            failed = error.message().contains(QStringLiteral("disk is full"));
+        }
+        QVERIFY(failed);
+        QCOMPARE(awaitTask(db().getAllReferences()), back);
+        executeSql(QStringLiteral("DROP TRIGGER refuse"));
+        awaitTask(db().bulkInsert({renamed}));
+        QCOMPARE(readFile(QStringLiteral("SELECT title FROM refs WHERE id = 'id-1'")), QList<QStringList>{{QStringLiteral("renamed")}});
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("2"));
     }
 
     void updateDeleteToggle()
