@@ -160,6 +160,48 @@ private Q_SLOTS:
         QVERIFY(state.filtered().isEmpty());
     }
 
+    // Matches at every position of fields long and short, against the plain rule (some field,
+    // lower-cased, contains the lower-cased query).
+    void searchFindsMatchesAtEveryPosition()
+    {
+        QList<Reference> library;
+        for (int length = 0; length < 48; ++length) {
+            for (int at = 0; at + 3 <= length; at += 5) {
+                QString description(length, u'a');
+                description.replace(at, 3, QStringLiteral("QzX"));
+                library.append(makeReference(QStringLiteral("r%1-%2").arg(length).arg(at), QStringLiteral("c"), false,
+                                             QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {}, description));
+            }
+            library.append(makeReference(QStringLiteral("plain%1").arg(length), QStringLiteral("c"), false,
+                                         QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {},
+                                         QString(length, u'a') + QStringLiteral("q")));
+        }
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(library));
+        for (const QString &query : {QStringLiteral("q"), QStringLiteral("qz"), QStringLiteral("QZX"), QStringLiteral("zxa"),
+                                     QStringLiteral("aaaq"), QStringLiteral("xq"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaq")}) {
+            QStringList expected;
+            for (const Reference &reference : state.allReferences()) {
+                const QString lowered = query.toLower();
+                if (reference.title().toLower().contains(lowered) || reference.description().toLower().contains(lowered)
+                    || reference.url().contains(lowered) || reference.category().contains(lowered))
+                    expected.append(reference.title());
+            }
+            expected.sort();
+            // From a query it does not extend (one scan of all text), and while typing it (each
+            // previous match tested again).
+            for (const QString &before : {QStringLiteral("#"), QString()}) {
+                state.setSearch(before);
+                state.setSearch(query);
+                QStringList found = titles(state.filtered());
+                found.sort();
+                QCOMPARE(found, expected);
+            }
+        }
+    }
+
     void filters_data()
     {
         QTest::addColumn<QString>("category");
