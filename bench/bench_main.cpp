@@ -23,7 +23,7 @@ Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 // Baseline: the same query as getAllReferences with the bare C API, every value copied out.
 void rawSqliteRead(const QString &path)
