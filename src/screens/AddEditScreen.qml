@@ -345,37 +345,12 @@ AppPage {
                             elide: Text.ElideRight
                         }
                     }
-                    Switch {
+                    AppSwitch {
                         id: favouriteSwitch
                         objectName: "favouriteSwitch"
                         checked: stateObject.isFavourite
                         onToggled: stateObject.isFavourite = checked
-                        // Drawn here: the style's thumb needs a shader the software renderer lacks.
-                        indicator: Rectangle {
-                            implicitWidth: 52
-                            implicitHeight: 32
-                            x: favouriteSwitch.leftPadding
-                            y: (favouriteSwitch.height - height) / 2
-                            radius: height / 2
-                            color: favouriteSwitch.checked ? Theme.accent : Theme.surfaceContainerHighest
-                            border.width: favouriteSwitch.checked ? 0 : 2
-                            border.color: Theme.outline
-                            Rectangle {
-                                readonly property real size: favouriteSwitch.checked || favouriteSwitch.down ? 24 : 16
-                                width: size
-                                height: size
-                                radius: size / 2
-                                anchors.verticalCenter: parent.verticalCenter
-                                x: favouriteSwitch.checked ? parent.width - width - 4 : 8
-                                color: favouriteSwitch.checked ? Theme.onAccent : Theme.outline
-                                Behavior on x { NumberAnimation { duration: 120 } }
-                            }
-                            FocusRing { target: favouriteSwitch; radius: parent.radius + 3 }
-                        }
                         Accessible.name: "Mark as Favourite"
-                        // The default press action of a switch only emits clicked without toggling.
-                        Accessible.onPressAction: stateObject.isFavourite = !stateObject.isFavourite
-                        Accessible.onToggleAction: stateObject.isFavourite = !stateObject.isFavourite
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_platform.h"
+#include "reference_fields.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 
@@ -33,16 +34,6 @@ QList<Reference> library()
         Reference(0, u"https://www.youtube.com/watch?v=abc"_s, u"Alpha"_s, QString(), u"Music"_s, QString(), false),
         Reference(0, u"https://example.org/ü"_s, u"Gamma ü ✦"_s, u"d"_s, u"General"_s, u"z"_s, false),
     };
-}
-
-QStringList fields(const QList<Reference> &references)
-{
-    QStringList out;
-    for (const Reference &r : references)
-        out.append(QStringList{QString::number(r.sl()), r.url(), r.title(), r.description(), r.category(), r.tags(),
-                               r.isFavourite() ? u"fav"_s : u"-"_s}
-                       .join(u'|'));
-    return out;
 }
 
 void waitForIdle(const SettingsScreenState &state)
@@ -120,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const auto read = CsvService::readReferences(file.readAll());
         QVERIFY(read);
-        QCOMPARE(fields(*read), fields(m_appState->allReferences()));
+        QCOMPARE(csvFields(*read), csvFields(m_appState->allReferences()));
     }
 
     void exportThenImportRoundTrips()
@@ -129,7 +120,7 @@ private Q_SLOTS:
         waitForIdle(*m_state);
         const QString exported = m_platform->shareSheet->calls.value(0).first;
         QVERIFY(QFile::exists(exported));
-        const QStringList before = fields(m_appState->allReferences());
+        const QStringList before = csvFields(m_appState->allReferences());
 
         m_platform->filePicker->answer = exported;
         QCoro::Task<> reset = m_state->_confirmReset();
@@ -140,7 +131,7 @@ private Q_SLOTS:
         m_state->importCsv();
         waitForIdle(*m_state);
         QCOMPARE(lastMessage(), u"Imported 3 references"_s);
-        QCOMPARE(fields(m_appState->allReferences()), before);
+        QCOMPARE(csvFields(m_appState->allReferences()), before);
     }
 
     void import_data()

@@ -1,4 +1,5 @@
 #include "fake_platform.h"
+#include "reference_fields.h"
 #include "services/csv_format.h"
 #include "services/csv_service.h"
 
@@ -16,16 +17,6 @@ namespace {
 const QString kDataDir = QStringLiteral(NOOKMARK_TEST_DATA "/csv/");
 
 // The fields an import carries, as one comparable text per reference.
-QStringList fields(const QList<Reference> &references)
-{
-    QStringList out;
-    for (const Reference &r : references)
-        out.append(QStringList{QString::number(r.sl()), r.url(), r.title(), r.description(), r.category(), r.tags(),
-                               r.isFavourite() ? u"fav"_s : u"-"_s}
-                       .join(u'|'));
-    return out;
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -187,13 +178,13 @@ private Q_SLOTS:
         platform.filePicker->answer = kDataDir + u"lf_line_endings.csv"_s;
         const auto lf = QCoro::waitFor(CsvService::instance().importFromFile());
         QVERIFY(lf);
-        QCOMPARE(fields(*lf), (QStringList{u"1|https://a.example/1|First|One|News|x, y|fav"_s,
+        QCOMPARE(csvFields(*lf), (QStringList{u"1|https://a.example/1|First|One|News|x, y|fav"_s,
                                            u"2|https://a.example/2|Second|Two|General|z|-"_s}));
 
         platform.filePicker->answer = kDataDir + u"other_layout.csv"_s;
         const auto other = QCoro::waitFor(CsvService::instance().importFromFile());
         QVERIFY(other);
-        QCOMPARE(fields(*other), QStringList{u"5|https://b.example/7|007||General||-"_s});
+        QCOMPARE(csvFields(*other), QStringList{u"5|https://b.example/7|007||General||-"_s});
     }
 
     void importRows_data()
@@ -251,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         const std::optional<QList<Reference>> imported = CsvService::readReferences(csv.toUtf8());
         QVERIFY(imported);
-        QCOMPARE(fields(*imported), expected);
+        QCOMPARE(csvFields(*imported), expected);
         const Timestamp before = Timestamp::now();
         QSet<QString> ids;
         for (const Reference &r : *imported) {
@@ -342,7 +333,7 @@ private Q_SLOTS:
         platform.filePicker->answer = *path;
         const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
         QVERIFY(imported);
-        QCOMPARE(fields(*imported), fields(library));
+        QCOMPARE(csvFields(*imported), csvFields(library));
     }
 };
 
