@@ -209,12 +209,8 @@ QCoro::Task<> CategoryScreenState::_pickColor(QVariantMap entry)
             Toast::instance()->show(u"Could not change the colour of \"%1\""_s.arg(name));
         co_return;
     }
-    if (!self)
-        co_return;
-    co_await _load();
-    if (!self)
-        co_return;
-    Toast::instance()->show(u"Colour updated for \"%1\""_s.arg(name), 2000);
+    if (self)
+        co_await _reloadThenConfirm(u"Colour updated for \"%1\""_s.arg(name), 2000);
 }
 
 QCoro::Task<> CategoryScreenState::_addCategory()
@@ -265,10 +261,15 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
             Toast::instance()->show(u"Could not delete category \"%1\""_s.arg(name));
         co_return;
     }
-    if (!self)
-        co_return;
+    if (self)
+        co_await _reloadThenConfirm(u"\"%1\" deleted"_s.arg(name), Toast::defaultDuration);
+}
+
+QCoro::Task<> CategoryScreenState::_reloadThenConfirm(QString message, int durationMs)
+{
+    QPointer<CategoryScreenState> self(this);
     co_await _load();
-    if (!self)
-        co_return;
-    Toast::instance()->show(u"\"%1\" deleted"_s.arg(name));
+    // The message confirms what the list now shows; a screen that went away shows nothing.
+    if (self)
+        Toast::instance()->show(message, durationMs);
 }

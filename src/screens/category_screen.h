@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE void deleteCategory(const QVariantMap &entry);
 
     QCoro::Task<> _load();
+    // Reloads the list, then shows the message.
+    QCoro::Task<> _reloadThenConfirm(QString message, int durationMs);
     void _applySearch();
     // The colour dialog answers with the picked colour.
     QCoro::Task<> _pickColor(QVariantMap entry);
