@@ -44,15 +44,17 @@ def describe(node):
             + (f" {{{', '.join(actions)}}}" if actions else "") + (f" <{' '.join(states)}>" if states else "") + extra)
 
 
-def dump(node, depth=0, out=sys.stdout, only_showing=True):
+def walk(node, depth=0, skip=None):
+    """Yields (node, depth) for node and everything below it, depth first; a node for which
+    skip(node, depth) is true is left out with all below it. Nodes that vanish are passed over."""
     if node is None or depth > 80:
         return
     try:
-        if only_showing and depth > 1 and not node.getState().contains(pyatspi.STATE_SHOWING):
+        if skip and skip(node, depth):
             return
     except Exception:
         return
-    print("  " * depth + describe(node), file=out)
+    yield node, depth
     try:
         count = node.childCount
     except Exception:
@@ -62,7 +64,15 @@ def dump(node, depth=0, out=sys.stdout, only_showing=True):
             child = node.getChildAtIndex(i)
         except Exception:
             continue
-        dump(child, depth + 1, out, only_showing)
+        yield from walk(child, depth + 1, skip)
+
+
+def dump(node, out=sys.stdout, only_showing=True):
+    def hidden(candidate, depth):
+        return only_showing and depth > 1 and not candidate.getState().contains(pyatspi.STATE_SHOWING)
+
+    for found, depth in walk(node, skip=hidden):
+        print("  " * depth + describe(found), file=out)
 
 
 if __name__ == "__main__":

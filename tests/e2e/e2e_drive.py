@@ -16,7 +16,7 @@ import time
 
 import pyatspi
 
-from dump_tree import dump
+from dump_tree import dump, walk
 
 PAGE_TITLE = "Lighthouse keeping for beginners"
 CATEGORY = "History"
@@ -81,22 +81,6 @@ class Driver:
             time.sleep(0.1)
 
     @staticmethod
-    def walk(node, depth=0):
-        if node is None or depth > 80:
-            return
-        yield node
-        try:
-            count = node.childCount
-        except Exception:
-            return
-        for i in range(count):
-            try:
-                child = node.getChildAtIndex(i)
-            except Exception:
-                continue
-            yield from Driver.walk(child, depth + 1)
-
-    @staticmethod
     def has_state(node, state):
         try:
             return node.getState().contains(state)
@@ -106,7 +90,7 @@ class Driver:
     def find_all(self, role, name, within=None):
         """Showing nodes of that role whose name equals name (or contains it, for name=...-prefix '~')."""
         found = []
-        for node in self.walk(within or self.app):
+        for node, _ in walk(within or self.app):
             try:
                 if role is not None and node.getRoleName() != role:
                     continue
