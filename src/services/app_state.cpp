@@ -39,8 +39,9 @@ void AppState::notify()
 {
     m_favourites->replace(m_allReferences, m_index->favouritesAmong(m_filtered->rows()));
     Q_EMIT changed();
-    // By now nothing but the replaced library holds the records of the previous load: freeing a
-    // hundred thousand of them takes tens of milliseconds, which the window need not wait for.
+    // The models show the new load by now, so the replaced library is left holding the previous
+    // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
+    // window need not wait for.
     if (!m_replacedLibrary.isEmpty()) {
         QThreadPool::globalInstance()->start([library = std::exchange(m_replacedLibrary, {})]() mutable {
             library = QList<Reference>();

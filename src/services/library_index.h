@@ -4,17 +4,18 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QStringList>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
 
 // What filtering and sorting need of each reference, computed once when the library loads and
 // reused across reloads for rows that did not change: the lower-cased search text of every
-// reference in one contiguous UTF-8 buffer (a search is one memmem pass), sort keys, and the
-// whole library's order under each sort key.
+// reference in one contiguous UTF-8 buffer (a search is one pass over it), sort keys, interned
+// categories, the statistics, and the whole library's order under each sort key, made on first
+// use and kept across reloads that cannot change it.
 class LibraryIndex
 {
 public:
