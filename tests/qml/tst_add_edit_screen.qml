@@ -45,7 +45,7 @@ TestCase {
         properties.appState = appState
         var page = Navigation.push(pageComponent, properties)
         tryCompare(page.StackView, "status", StackView.Active)
-        waitForRendering(page)
+        waitForItemPolished(page) // laid out (the push transition has rendered it)
         return page
     }
     function typeText(text) {
