@@ -52,63 +52,6 @@ QString CsvFormat::write(const QList<QStringList> &rows)
     return out;
 }
 
-qsizetype CsvFormat::readCell(QStringView text, qsizetype i, QStringView &cell, QString &scratch)
-{
-    const qsizetype n = text.size();
-    const QChar *data = text.data();
-    const auto cellEnd = [&](qsizetype from) {
-        while (from < n) {
-            const char16_t c = data[from].unicode();
-            if (c == u',' || c == u'\n' || (c == u'\r' && from + 1 < n && data[from + 1] == u'\n'))
-                break;
-            ++from;
-        }
-        return from;
-    };
-    if (data[i] != u'"') {
-        const qsizetype end = cellEnd(i);
-        cell = text.mid(i, end - i);
-        return end;
-    }
-
-    ++i;
-    const qsizetype quote = text.indexOf(u'"', i);
-    if (quote < 0) { // unterminated: the rest of the text
-        cell = text.mid(i);
-        return n;
-    }
-    const bool doubled = quote + 1 < n && data[quote + 1] == u'"';
-    if (!doubled) {
-        const qsizetype end = cellEnd(quote + 1);
-        if (end == quote + 1) { // the common case: nothing to undo
-            cell = text.mid(i, quote - i);
-            return end;
-        }
-    }
-    // Doubled quotes inside, or text after the closing quote: build the cell.
-    scratch.reserve(quote - i + 16); // also marks the cell as built
-    while (true) {
-        const qsizetype next = text.indexOf(u'"', i);
-        if (next < 0) {
-            scratch.append(text.mid(i));
-            i = n;
-            break;
-        }
-        scratch.append(text.mid(i, next - i));
-        if (next + 1 < n && data[next + 1] == u'"') {
-            scratch.append(u'"');
-            i = next + 2;
-        } else {
-            i = next + 1;
-            break;
-        }
-    }
-    const qsizetype end = cellEnd(i);
-    scratch.append(text.mid(i, end - i));
-    cell = scratch;
-    return end;
-}
-
 QList<QStringList> CsvFormat::read(QStringView text)
 {
     QList<QStringList> rows;

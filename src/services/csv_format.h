@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,50 +28,126 @@ public:
     [[nodiscard]] static QList<QStringList> read(QStringView text);
 
     // The same split without a copy of every cell: onRow(cells) gets each row as views that
-    // stay valid only during the call.
-    template<typename OnRow>
-    static void forEachRow(QStringView text, OnRow &&onRow);
+    // stay valid only during the call. Works on UTF-16 text (QStringView) and on UTF-8 bytes
+    // (QByteArrayView): the characters that shape a row are ASCII, which UTF-8 never uses inside
+    // another character.
+    template<typename View, typename OnRow>
+    static void forEachRow(View text, OnRow &&onRow);
 
 private:
+    static char16_t unit(QChar c) { return c.unicode(); }
+    static char16_t unit(char c) { return static_cast<unsigned char>(c); }
+    // Where text holds a quote at or after from, or -1.
+    template<typename View>
+    static qsizetype quoteFrom(View text, qsizetype from);
     // One cell starting at i: its text as a view into text, or in scratch when its quotes had
     // to be undone. Returns the index just past the cell.
-    static qsizetype readCell(QStringView text, qsizetype i, QStringView &cell, QString &scratch);
+    template<typename View, typename Owned>
+    static qsizetype readCell(View text, qsizetype i, View &cell, Owned &scratch);
 };
 
-template<typename OnRow>
-void CsvFormat::forEachRow(QStringView text, OnRow &&onRow)
+template<typename View>
+qsizetype CsvFormat::quoteFrom(View text, qsizetype from)
 {
+    const auto *data = text.data();
+    const auto *found = std::find_if(data + from, data + text.size(), [](auto c) { return unit(c) == u'"'; });
+    return found == data + text.size() ? -1 : found - data;
+}
+
+template<typename View, typename Owned>
+qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch)
+{
+    const qsizetype n = text.size();
+    const auto *data = text.data();
+    const auto cellEnd = [&](qsizetype from) {
+        while (from < n) {
+            const char16_t c = unit(data[from]);
+            if (c == u',' || c == u'\n' || (c == u'\r' && from + 1 < n && unit(data[from + 1]) == u'\n'))
+                break;
+            ++from;
+        }
+        return from;
+    };
+    if (unit(data[i]) != u'"') {
+        const qsizetype end = cellEnd(i);
+        cell = text.sliced(i, end - i);
+        return end;
+    }
+
+    ++i;
+    const qsizetype quote = quoteFrom(text, i);
+    if (quote < 0) { // unterminated: the rest of the text
+        cell = text.sliced(i);
+        return n;
+    }
+    const bool doubled = quote + 1 < n && unit(data[quote + 1]) == u'"';
+    if (!doubled) {
+        const qsizetype end = cellEnd(quote + 1);
+        if (end == quote + 1) { // the common case: nothing to undo
+            cell = text.sliced(i, quote - i);
+            return end;
+        }
+    }
+    // Doubled quotes inside, or text after the closing quote: build the cell.
+    scratch.reserve(quote - i + 16); // also marks the cell as built
+    while (true) {
+        const qsizetype next = quoteFrom(text, i);
+        if (next < 0) {
+            scratch.append(text.sliced(i));
+            i = n;
+            break;
+        }
+        scratch.append(text.sliced(i, next - i));
+        if (next + 1 < n && unit(data[next + 1]) == u'"') {
+            scratch.append(typename Owned::value_type(u'"'));
+            i = next + 2;
+        } else {
+            i = next + 1;
+            break;
+        }
+    }
+    const qsizetype end = cellEnd(i);
+    scratch.append(text.sliced(i, end - i));
+    cell = View(scratch);
+    return end;
+}
+
+template<typename View, typename OnRow>
+void CsvFormat::forEachRow(View text, OnRow &&onRow)
+{
+    // What an unquoted cell is built in: a QString for text, a QByteArray for bytes.
+    using Owned = std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>;
     const qsizetype n = text.size();
     if (n == 0)
         return;
-    QList<QStringView> cells;
-    // Cells whose quotes had to be undone. Moving a QString keeps its characters in place, so
-    // views stay valid while the vector grows.
-    std::vector<QString> unquoted;
+    QList<View> cells;
+    // Cells whose quotes had to be undone. Moving a QString or QByteArray keeps its characters in
+    // place, so views stay valid while the vector grows.
+    std::vector<Owned> unquoted;
     qsizetype i = 0;
     while (true) {
-        QStringView cell;
-        QString own;
+        View cell;
+        Owned own;
         i = readCell(text, i, cell, own);
         if (!own.isNull()) {
             unquoted.push_back(std::move(own));
-            cell = unquoted.back();
+            cell = View(unquoted.back());
         }
         cells.append(cell);
         if (i >= n) {
             onRow(std::as_const(cells));
             return;
         }
-        if (text[i] == u',') {
+        if (unit(text[i]) == u',') {
             ++i;
             if (i == n) { // a trailing comma leaves one empty cell
-                cells.append(QStringView());
+                cells.append(View());
                 onRow(std::as_const(cells));
                 return;
             }
             continue;
         }
-        i += text[i] == u'\r' ? 2 : 1;
+        i += unit(text[i]) == u'\r' ? 2 : 1;
         onRow(std::as_const(cells));
         cells.clear();
         unquoted.clear();

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView kByteOrderMark = u"\uFEFF";
+constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
 void appendRow(QString &out, std::initializer_list<QStringView> cells)
 {
@@ -58,12 +58,12 @@ struct ImportColumns
     qsizetype url = -1, title = -1, sl = -1, description = -1, category = -1, tags = -1, favourite = -1;
 };
 
-ImportColumns locateColumns(const QList<QStringView> &header)
+ImportColumns locateColumns(const QList<QString> &header)
 {
     QStringList names;
     names.reserve(header.size());
-    for (const QStringView cell : header)
-        names.append(cell.trimmed().toString().toLower());
+    for (const QString &cell : header)
+        names.append(cell.trimmed().toLower());
     ImportColumns columns;
     columns.url = names.indexOf(u"url"_s);
     columns.title = names.indexOf(u"title"_s);
@@ -76,33 +76,35 @@ ImportColumns locateColumns(const QList<QStringView> &header)
 }
 
 // Rows after the header become references; row numbers count every row, skipped ones too.
-QList<Reference> referencesFromText(QStringView text)
+// The text is valid UTF-8 without byte-order mark; cells become text one at a time.
+QList<Reference> referencesFromUtf8(QByteArrayView text)
 {
     QList<Reference> references;
     // One instant for the whole import: every record is created "now".
     const Timestamp now = Timestamp::now();
     ImportColumns columns;
     qint64 number = -1;
-    CsvFormat::forEachRow(text, [&](const QList<QStringView> &row) {
+    CsvFormat::forEachRow(text, [&](const QList<QByteArrayView> &row) {
         if (++number == 0) {
-            columns = locateColumns(row);
+            QList<QString> header;
+            for (const QByteArrayView cell : row)
+                header.append(QString::fromUtf8(cell));
+            columns = locateColumns(header);
             return;
         }
         const auto value = [&row](qsizetype index) {
-            return index >= 0 && index < row.size() ? row[index].trimmed() : QStringView();
+            return index >= 0 && index < row.size() ? QString::fromUtf8(row[index]).trimmed() : QString();
         };
-        const QStringView url = value(columns.url);
-        const QStringView title = value(columns.title);
+        QString url = value(columns.url);
+        QString title = value(columns.title);
         if (url.isEmpty() && title.isEmpty())
             return;
-        const QStringView category = value(columns.category);
-        const QStringView favourite = value(columns.favourite);
-        references.append(Reference(wholeNumber(value(columns.sl)).value_or(number), url.toString(), title.toString(),
-                                    value(columns.description).toString(),
-                                    category.isEmpty() ? u"General"_s : category.toString(),
-                                    value(columns.tags).toString(),
-                                    favourite.size() == 4 && favourite.toString().toUpper() == u"TRUE"_s,
-                                    std::nullopt, now, now));
+        QString category = value(columns.category);
+        const QString favourite = value(columns.favourite);
+        references.append(Reference(wholeNumber(value(columns.sl)).value_or(number), std::move(url), std::move(title),
+                                    value(columns.description),
+                                    category.isEmpty() ? u"General"_s : std::move(category), value(columns.tags),
+                                    favourite.size() == 4 && favourite.toUpper() == u"TRUE"_s, std::nullopt, now, now));
     });
     return references;
 }
@@ -186,15 +188,13 @@ QByteArray CsvService::fileBytes(const QString &text)
 
 std::optional<QList<Reference>> CsvService::readReferences(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Parsed as UTF-8 where it lies: no UTF-16 copy of the whole file.
+    QByteArrayView text(bytes);
+    if (!text.isValidUtf8())
         return std::nullopt;
-    QStringView view(text);
-    if (view.startsWith(kByteOrderMark))
-        view = view.mid(1);
-    return referencesFromText(view);
+    if (text.startsWith(kUtf8ByteOrderMark))
+        text = text.sliced(kUtf8ByteOrderMark.size());
+    return referencesFromUtf8(text);
 }
 
 QString CsvService::exportFileName(const QDateTime &localTime)

@@ -17,6 +17,19 @@ namespace {
 const QString kDataDir = QStringLiteral(NOOKMARK_TEST_DATA "/csv/");
 
 // The fields an import carries, as one comparable text per reference.
+// The rows as the reader splits UTF-8 bytes, for comparing with its split of the same text.
+QList<QStringList> readUtf8(const QByteArray &bytes)
+{
+    QList<QStringList> rows;
+    CsvFormat::forEachRow(QByteArrayView(bytes), [&rows](const QList<QByteArrayView> &cells) {
+        QStringList row;
+        for (const QByteArrayView cell : cells)
+            row.append(QString::fromUtf8(cell));
+        rows.append(row);
+    });
+    return rows;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -259,7 +272,8 @@ private Q_SLOTS:
         QCOMPARE(CsvService::readReferences(withBom("url,title\r\nu,\xc3")), std::nullopt);
     }
 
-    // Whatever the input, the reader ends, and what it read writes back to text that reads the same.
+    // Whatever the input, the reader ends, splits UTF-8 bytes as it splits the same text, and what
+    // it read writes back to text that reads the same.
     void readerSurvivesNoise()
     {
         static const QString alphabet = u",,\"\"\r\n\n a\u00e9\u0000x"_s;
@@ -270,6 +284,7 @@ private Q_SLOTS:
             for (int i = 0; i < length; ++i)
                 text.append(alphabet.at(random.bounded(alphabet.size())));
             const QList<QStringList> rows = CsvFormat::read(text);
+            QCOMPARE(readUtf8(text.toUtf8()), rows); // bytes split as the text does
             for (const QStringList &row : rows)
                 QVERIFY(!row.isEmpty());
             if (!rows.isEmpty() && rows.last() != QStringList{QString()})
