@@ -173,18 +173,10 @@ AppPage {
                 Layout.preferredHeight: descriptionField.topPadding + descriptionField.bottomPadding
                                         + 3 * fontMetrics.lineSpacing + 2
                 FontMetrics { id: fontMetrics; font: Theme.bodyLarge }
-                background: Rectangle {
-                    radius: Theme.inputRadius
-                    color: Theme.inputFill
-                    border.width: descriptionField.activeFocus ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
-                    border.color: descriptionField.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
-                    Icon {
-                        name: "notes"
-                        size: 20
-                        color: Theme.onSurfaceVariant
-                        x: Theme.inputPaddingHorizontal
-                        y: Theme.inputPaddingVertical + (fontMetrics.lineSpacing - size) / 2
-                    }
+                background: InputFrame {
+                    focused: descriptionField.activeFocus
+                    iconName: "notes"
+                    iconY: Theme.inputPaddingVertical + (fontMetrics.lineSpacing - 20) / 2 // on the first line
                 }
                 TextArea {
                     id: descriptionField
@@ -231,18 +223,9 @@ AppPage {
                     // Picking "Add new category…" must not leave that entry shown as chosen.
                     currentIndex = Qt.binding(function() { return stateObject.selectedCategoryIndex })
                 }
-                background: Rectangle {
-                    radius: Theme.inputRadius
-                    color: Theme.inputFill
-                    border.width: categoryBox.activeFocus ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
-                    border.color: categoryBox.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
-                    Icon {
-                        name: "category"
-                        size: 20
-                        color: Theme.onSurfaceVariant
-                        x: Theme.inputPaddingHorizontal
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
+                background: InputFrame {
+                    focused: categoryBox.activeFocus
+                    iconName: "category"
                 }
                 contentItem: Text {
                     text: categoryBox.displayText

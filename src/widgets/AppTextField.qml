@@ -28,20 +28,12 @@ TextField {
     Accessible.role: Accessible.EditableText
     Accessible.name: label.length > 0 ? label : placeholderText
 
-    background: Rectangle {
+    background: InputFrame {
         implicitWidth: 200
         implicitHeight: 48
-        radius: Theme.inputRadius
-        color: field.plain ? "transparent" : Theme.inputFill
-        border.width: field.plain ? 0 : field.activeFocus || field.invalid ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
-        border.color: field.invalid ? Theme.error : field.activeFocus ? Theme.inputFocusBorder : Theme.inputBorder
-        Icon {
-            visible: field.iconName.length > 0
-            name: field.iconName
-            size: 20
-            color: Theme.onSurfaceVariant
-            x: field.plain ? 4 : Theme.inputPaddingHorizontal
-            anchors.verticalCenter: parent.verticalCenter
-        }
+        focused: field.activeFocus
+        invalid: field.invalid
+        plain: field.plain
+        iconName: field.iconName
     }
 }
