@@ -175,11 +175,7 @@ QCoro::Task<> AddEditScreenState::_loadCategories()
     QStringList names;
     try {
         names = co_await appState->getCategories();
-        const QStringList stored = co_await DatabaseService::instance().getCategoryNames();
-        for (const QString &name : stored) {
-            if (!names.contains(name))
-                names.append(name);
-        }
+        names += co_await DatabaseService::instance().getCategoryNames();
     } catch (const std::exception &error) {
         if (self)
             Toast::instance()->show(u"Could not load the categories: "_s + reason(error));
