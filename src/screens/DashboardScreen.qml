@@ -17,7 +17,7 @@ FocusScope {
                                     : appState.filtered.count > 0 ? "cards" : "empty"
 
     function openAddPage() {
-        return Navigation.push(addEditPage, { appState: dashboard.appState })
+        return Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), { appState: dashboard.appState })
     }
     function scrollBy(delta) {
         var top = list.originY - list.topMargin
@@ -33,7 +33,6 @@ FocusScope {
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    Component { id: addEditPage; AddEditScreen {} }
 
     ListView {
         id: list

@@ -18,10 +18,10 @@ Page {
         var properties = { appState: home.appState }
         if (initialUrl !== undefined)
             properties.initialUrl = initialUrl
-        return Navigation.push(addEditPage, properties)
+        return Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), properties)
     }
     function openCategoryPage() {
-        return Navigation.push(categoryPage, {}, function() { stateObject.onCategoryScreenClosed() })
+        return Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
     }
 
     HomeScreenState {
@@ -31,9 +31,6 @@ Page {
         onSearchFocusReleased: { searchField.focus = false; home.forceActiveFocus() }
         onAddPageRequested: function(initialUrl) { home.openAddPage(initialUrl) }
     }
-
-    Component { id: addEditPage; AddEditScreen {} }
-    Component { id: categoryPage; CategoryScreen {} }
 
     background: Rectangle { color: Theme.scaffold }
 

@@ -56,10 +56,9 @@ Item {
         appState: card.appState
         reference: card.reference
         onEditRequested: function(reference) {
-            Navigation.push(addEditPage, { appState: card.appState, reference: reference })
+            Navigation.push(Qt.resolvedUrl("../screens/AddEditScreen.qml"), { appState: card.appState, reference: reference })
         }
     }
-    Component { id: addEditPage; AddEditScreen {} }
 
     Connections {
         target: cardState.deleteConfirm

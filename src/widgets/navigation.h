@@ -15,10 +15,13 @@ class QJSEngine;
 
 // The one page stack of the window. The root view registers its StackView (`Navigation.stack =
 // stack`); any view then opens a full page with
-//   Navigation.push(addEditPage, { appState: appState })          // a Component or a URL
-//   Navigation.push(categoryPage, {}, function() { state.onCategoryScreenClosed() })
+//   Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), { appState: appState })
+//   Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { state.onCategoryScreenClosed() })
 // where the optional third argument runs once the page has been closed, and closes the top page
 // with Navigation.pop(). push returns the new page item.
+// Open app pages by URL: the stack then makes them in its own context, which lives as long as the
+// window. A page made from a Component stops working when the view that declared the Component
+// goes away, e.g. a card that saving its own edit page removes from the list.
 class Navigation : public QObject
 {
     Q_OBJECT

@@ -185,6 +185,25 @@ TestCase {
         compare(Navigation.currentPage.reference.title, "Full")
     }
 
+    // Saving an edit that takes the card out of the list destroys the card that opened the page;
+    // the page must still close and the change must be stored.
+    function test_savingAnEditThatRemovesTheCardClosesThePage() {
+        makeShell([full, plain])
+        appState.setFavouritesOnly(true)
+        tryCompare(shell.list, "count", 1)
+        var c = card()
+        mouseClick(part(c, "cardHeader"), 200, 10)
+        mouseClick(part(c, "editButton"))
+        compare(Navigation.depth, 2)
+        var page = Navigation.currentPage
+        page.editState.isFavourite = false
+        page.editState.save()
+        tryCompare(Navigation, "depth", 1)
+        tryCompare(shell.list, "count", 0)
+        appState.setFavouritesOnly(false)
+        tryCompare(appState, "favCount", 0)
+    }
+
     function test_deleteDialog() {
         makeShell([{ url: "https://example.com/q", title: "Say \"hello\" twice", category: "General" }, plain])
         compare(appState.totalCount, 2)
