@@ -16,7 +16,6 @@ ApplicationWindow {
     visible: true
     title: "Nookmark"
     color: Theme.scaffold
-    onClosing: Qt.exit(1)
 
     ColumnLayout {
         anchors.fill: parent

@@ -14,12 +14,14 @@ Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 
-// Loads the library, then shows the home screen; when loading fails, shows why instead.
-QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState)
+// Loads the library, then shows the home screen; when loading fails, shows why instead and sets
+// `failed`.
+QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed)
 {
     try {
         co_await appState.init();
     } catch (const std::exception &error) {
+        failed = true;
         const QString message = QStringLiteral("Nookmark could not open its library at %1:\n%2")
                                     .arg(DatabaseService::databasePath(), QString::fromUtf8(error.what()));
         engine.setInitialProperties({{QStringLiteral("message"), message}});
@@ -48,6 +50,9 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    start(engine, appState);
-    return app.exec();
+    bool startFailed = false;
+    start(engine, appState, startFailed);
+    const int exitCode = app.exec();
+    // Closing the error window quits like closing any last window; the run still failed.
+    return startFailed && exitCode == 0 ? 1 : exitCode;
 }

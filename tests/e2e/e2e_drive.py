@@ -3,7 +3,8 @@
 
 Adds a reference through the form (auto-filled from a page served here), finds it on the dashboard,
 searches for it, marks it favourite, sees it on the favourites tab and deletes it, checking the
-database file after each step. Run by run_e2e.sh, which provides the display and the buses.
+database file after each step. Then starts the app on a library file it cannot read and quits from
+the error window. Run by run_e2e.sh, which provides the display and the buses.
 Usage: e2e_drive.py <nookmark binary> <scratch folder>
 """
 import http.server
@@ -24,6 +25,8 @@ CATEGORY = "History"
 TAG = "Küste"
 # Every wait is on a condition; the limit only bounds a failure. Others may be building meanwhile.
 TIMEOUT = float(os.environ.get("E2E_TIMEOUT", "30"))
+# What the app finds where its library should be in the second run.
+NOT_A_DATABASE = b"Notes for Tuesday, not a database.\n" * 100
 
 
 class Failure(Exception):
@@ -45,12 +48,17 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 
 
 class Driver:
-    def __init__(self, binary, scratch):
+    def __init__(self, binary, scratch, name="app", library=None):
+        """Starts the app in a folder of its own; library, when given, is put where its database goes."""
         self.step_name = "start the app"
-        self.folder = os.path.join(scratch, "app")
+        self.folder = os.path.join(scratch, name)
         os.makedirs(self.folder)
         self.database = os.path.join(self.folder, ".nookmark", "data", "databases", "nookmark.db")
-        self.log_path = os.path.join(scratch, "app.log")
+        if library is not None:
+            os.makedirs(os.path.dirname(self.database))
+            with open(self.database, "wb") as file:
+                file.write(library)
+        self.log_path = os.path.join(scratch, f"{name}.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([binary], cwd=self.folder, stdout=self.log, stderr=subprocess.STDOUT)
         self.app = None
@@ -240,7 +248,7 @@ class Driver:
         print("---- app log ----")
         with open(self.log_path, errors="replace") as log:
             print(log.read() or "(empty)")
-        print("e2e: 0 passed, 1 failed", flush=True)
+        print("e2e: FAILED", flush=True)
 
 
 def drive(d, url):
@@ -321,6 +329,38 @@ def drive(d, url):
     d.await_rows("the categories kept", "SELECT count(*) FROM categories", [(14,)])
 
 
+def drive_failed_start(d):
+    d.attach()
+    d.step("a library file that cannot be read: the error window names it")
+    d.find("heading", "Nookmark could not start")
+    d.find("label", "~" + d.database)
+
+    d.step("quit from the error window: a failure status, the file left as it was")
+    d.press_named("push button", "Quit")
+    try:
+        status = d.process.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the app still runs {TIMEOUT:.0f}s after Quit")
+    if status == 0:
+        raise Failure("the app exited with status 0 after it could not start")
+    with open(d.database, "rb") as file:
+        if file.read() != NOT_A_DATABASE:
+            raise Failure("the unreadable library file was changed")
+
+
+def run_scenario(driver, scenario, *arguments):
+    try:
+        scenario(driver, *arguments)
+        return True
+    except Failure as failure:
+        driver.report_failure(str(failure))
+    except Exception as error:  # an AT-SPI or D-Bus error: still report where it happened
+        driver.report_failure(f"{type(error).__name__}: {error}")
+    finally:
+        driver.stop()
+    return False
+
+
 def main():
     if len(sys.argv) != 3:
         print(f"usage: {sys.argv[0]} <nookmark binary> <scratch folder>", file=sys.stderr)
@@ -330,19 +370,15 @@ def main():
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/lighthouses"
 
-    driver = Driver(binary, scratch)
     try:
-        drive(driver, url)
-    except Failure as failure:
-        driver.report_failure(str(failure))
-        return 1
-    except Exception as error:  # an AT-SPI or D-Bus error: still report where it happened
-        driver.report_failure(f"{type(error).__name__}: {error}")
-        return 1
+        passed = run_scenario(Driver(binary, scratch), drive, url)
     finally:
-        driver.stop()
         server.shutdown()
-    print("e2e: 1 passed, 0 failed", flush=True)
+    if passed:
+        passed = run_scenario(Driver(binary, scratch, "broken", NOT_A_DATABASE), drive_failed_start)
+    if not passed:
+        return 1
+    print("e2e: 2 passed, 0 failed", flush=True)
     return 0
 
 
