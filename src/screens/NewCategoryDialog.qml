@@ -1,4 +1,4 @@
-// "New Category": a name field that capitalises each word as it is typed and takes the focus, the
+// "New Category": a captioned name field that capitalises each word as it is typed and takes the focus, the
 // caption "Colour" and the colour picker starting at #6C63FF; "Cancel" and "Add" (always enabled).
 // Shown for `request` (CategoryScreenState.newCategoryDialog); "Add" answers { name, color }.
 import QtQuick
@@ -19,20 +19,27 @@ AppDialog {
         width: dialog.availableWidth
         spacing: 0
 
+        Text {
+            Layout.bottomMargin: 6
+            text: "Category name"
+            font: Theme.labelLarge
+            color: nameField.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+            Accessible.ignored: true
+        }
         AppTextField {
             id: nameField
             objectName: "categoryNameField"
             Layout.fillWidth: true
             iconName: "category"
-            placeholderText: "Category name"
             label: "Category name"
             // A letter typed at the start of a word becomes a capital, as a word-capitalising
-            // keyboard would do; pasted text is taken as it is.
-            property int lastLength: 0
+            // keyboard would do, also when it replaces a selection; pasted text is taken as it is.
+            property string keyText
+            Keys.onPressed: event => keyText = event.text
             onTextEdited: {
                 var at = cursorPosition - 1
-                if (text.length === lastLength + 1 && at >= 0 && (at === 0 || /\s/.test(text[at - 1]))) {
-                    var typed = text[at]
+                var typed = at >= 0 ? text[at] : ""
+                if (keyText.length === 1 && typed === keyText && (at === 0 || /\s/.test(text[at - 1]))) {
                     var upper = typed.toUpperCase()
                     if (upper !== typed) {
                         var position = cursorPosition
@@ -40,7 +47,7 @@ AppDialog {
                         cursorPosition = position
                     }
                 }
-                lastLength = text.length
+                keyText = ""
             }
             onAccepted: dialog.accept()
         }
@@ -60,7 +67,6 @@ AppDialog {
 
     onAboutToShow: {
         nameField.text = ""
-        nameField.lastLength = 0
         picker.setColor("#6C63FF")
     }
     onOpened: nameField.forceActiveFocus()
