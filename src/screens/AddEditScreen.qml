@@ -31,6 +31,7 @@ AppPage {
     readonly property bool overlayOpen: newCategoryDialog.visible || categoryBox.popup.visible
 
     title: stateObject.isEditing ? "Edit Reference" : "Add Reference"
+    scrollingContent: flickable
 
     AddEditScreenState {
         id: stateObject
@@ -70,7 +71,7 @@ AppPage {
     component Caption: Text {
         Layout.topMargin: 18
         Layout.bottomMargin: 8
-        font: Theme.labelLarge
+        font: Theme.withWeight(Theme.labelLarge, Font.DemiBold)
         color: Theme.onSurface
         Accessible.ignored: true
     }

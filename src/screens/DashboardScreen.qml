@@ -11,6 +11,7 @@ FocusScope {
     id: dashboard
     required property AppState appState
     readonly property alias list: list
+    readonly property Flickable scrollingContent: list
 
     // Loading first, then the cards, then the empty state.
     readonly property string content: appState.isLoading ? "loading"

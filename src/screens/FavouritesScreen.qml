@@ -8,6 +8,7 @@ FocusScope {
     id: favourites
     required property AppState appState
     readonly property alias list: list
+    readonly property Flickable scrollingContent: favourites.empty ? null : list
     readonly property bool empty: appState.favourites.count === 0
 
     function focusCard(index) {

@@ -35,6 +35,12 @@ Page {
     background: Rectangle { color: Theme.scaffold }
 
     header: AppBar {
+        objectName: "homeAppBar"
+        // Raised while the shown tab's content scrolls beneath it.
+        scrolledUnder: {
+            var content = tabs.children[tabs.currentIndex].scrollingContent
+            return content !== null && !content.atYBeginning
+        }
         // Normal mode: mark, title and the four actions.
         Row {
             visible: !stateObject.searchMode
@@ -164,7 +170,7 @@ Page {
                 model: [
                     { label: "Dashboard", icon: "grid_view", selectedIcon: "grid_view" },
                     { label: "Favourites", icon: "star_outline", selectedIcon: "star" },
-                    { label: "Settings", icon: "settings", selectedIcon: "settings" }
+                    { label: "Settings", icon: "settings_outlined", selectedIcon: "settings" }
                 ]
                 NavigationDestination {
                     required property var modelData

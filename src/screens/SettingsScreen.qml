@@ -11,6 +11,7 @@ Item {
     readonly property SettingsScreenState screenState: stateObject
     readonly property alias resetDialog: resetDialog
     readonly property alias flickable: flickable
+    readonly property Flickable scrollingContent: flickable
 
     SettingsScreenState {
         id: stateObject

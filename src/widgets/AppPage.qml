@@ -6,7 +6,8 @@
 //       ColumnLayout { anchors.fill: parent; ... }
 //   }
 // Push it with Navigation.push(component, { ...required properties }); the back arrow pops it.
-// Set showBack: false for a page that must not be left that way.
+// Set showBack: false for a page that must not be left that way. Set scrollingContent to the
+// page's scrolling view to raise the app bar while content scrolls beneath it.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,11 +18,13 @@ Page {
     property bool showBack: true
     property alias actions: actionRow.data
     property alias appBar: bar
+    property Flickable scrollingContent: null
 
     background: Rectangle { color: Theme.scaffold }
 
     header: AppBar {
         id: bar
+        scrolledUnder: page.scrollingContent !== null && !page.scrollingContent.atYBeginning
         IconButton {
             objectName: "pageBackButton"
             visible: page.showBack

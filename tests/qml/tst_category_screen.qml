@@ -87,6 +87,11 @@ TestCase {
         ])
         openPage()
         compare(page.title, "Categories")
+        verify(!page.appBar.scrolledUnder)
+        page.list.positionViewAtEnd()
+        verify(page.appBar.scrolledUnder, "raised while the list scrolls beneath it")
+        page.list.contentY = page.list.originY - page.list.topMargin
+        verify(!page.appBar.scrolledUnder)
         compare(findChild(page, "countLine").text, "15 categories — alphabetical")
         var imported = card("Imported Name")
         verify(imported, "row added for a name that had none")
@@ -166,6 +171,10 @@ TestCase {
         compare(dialog.acceptButton.enabled, true)
         compare(dialog.picker.hex, "#6C63FF")
         tryVerify(function() { return dialog.nameField.activeFocus })
+        typeText("public speaking")
+        compare(dialog.nameField.text, "Public Speaking")
+        // A letter typed over a selection starts a word too.
+        keyClick(Qt.Key_A, Qt.ControlModifier)
         typeText("public speaking")
         compare(dialog.nameField.text, "Public Speaking")
         mouseClick(dialog.acceptButton)

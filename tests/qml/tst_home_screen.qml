@@ -151,6 +151,22 @@ TestCase {
         compare(appState.sortBy, "title")
     }
 
+    function test_appBarRaisedWhileTheShownTabScrollsBeneathIt() {
+        var bar = item("homeAppBar")
+        verify(!bar.scrolledUnder)
+        mouseClick(item("tab2"))
+        var settings = shell.home.tabs.children[2].flickable
+        verify(settings.contentHeight > settings.height, "the settings tab can scroll")
+        mouseWheel(settings, settings.width / 2, settings.height / 2, 0, -240)
+        tryVerify(function() { return bar.scrolledUnder })
+        mouseClick(item("tab0"))
+        verify(!bar.scrolledUnder, "the dashboard is at its top")
+        mouseClick(item("tab2"))
+        verify(bar.scrolledUnder)
+        settings.contentY = 0
+        verify(!bar.scrolledUnder)
+    }
+
     function test_floatingButtonInSearchMode() {
         startSearch()
         verify(item("fab").visible)
