@@ -44,6 +44,26 @@ RowLayout {
         onTriggered: toolbar.appState.setSortBy(key)
     }
 
+    // The frame of the two chips in the theme's chip look, with press and hover shading.
+    component ChipFrame: Rectangle {
+        id: frame
+        required property AbstractButton chip
+        property bool pressed: chip.down
+        property color selectedColor: "transparent"
+        property bool selected: false
+        radius: Theme.chipRadius
+        color: selected ? Theme.withAlpha(selectedColor, 0.18) : Theme.chipBackground
+        border.width: 1
+        border.color: selected ? Theme.withAlpha(selectedColor, 0.7) : Theme.outlineVariant
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.onSurface
+            opacity: frame.pressed ? 0.12 : frame.chip.hovered ? 0.06 : 0
+        }
+        FocusRing { target: frame.chip; radius: frame.radius + 3 }
+    }
+
     spacing: 8
 
     Text {
@@ -73,18 +93,10 @@ RowLayout {
         Keys.onEnterPressed: favouritesChip.clicked()
         onClicked: toolbar.appState.setFavouritesOnly(!selected)
 
-        background: Rectangle {
-            radius: 8
-            color: favouritesChip.selected ? Theme.withAlpha(Theme.favourite, 0.18) : "transparent"
-            border.width: 1
-            border.color: favouritesChip.selected ? Theme.withAlpha(Theme.favourite, 0.7) : Theme.outlineVariant
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: Theme.onSurface
-                opacity: favouritesChip.down ? 0.12 : favouritesChip.hovered ? 0.06 : 0
-            }
-            FocusRing { target: favouritesChip; radius: 11 }
+        background: ChipFrame {
+            chip: favouritesChip
+            selected: favouritesChip.selected
+            selectedColor: Theme.favourite
         }
         contentItem: Item {
             Row {
@@ -122,18 +134,9 @@ RowLayout {
         Keys.onEnterPressed: sortChip.clicked()
         onClicked: sortMenu.open()
 
-        background: Rectangle {
-            radius: 8
-            color: "transparent"
-            border.width: 1
-            border.color: Theme.outlineVariant
-            Rectangle {
-                anchors.fill: parent
-                radius: parent.radius
-                color: Theme.onSurface
-                opacity: sortChip.down || sortMenu.visible ? 0.12 : sortChip.hovered ? 0.06 : 0
-            }
-            FocusRing { target: sortChip; radius: 11 }
+        background: ChipFrame {
+            chip: sortChip
+            pressed: sortChip.down || sortMenu.visible
         }
         contentItem: Item {
             Row {

@@ -72,7 +72,7 @@ AbstractButton {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: tile.title
-                font: Theme.titleSmall
+                font: Theme.withWeight(Theme.titleSmall, Font.DemiBold)
                 color: tile.titleColor
                 elide: Text.ElideRight
             }

@@ -17,7 +17,7 @@ Item {
         radius: 6
         color: Theme.withAlpha(badge.color, 0.15)
         border.width: 1
-        border.color: Theme.withAlpha(badge.color, 0.6)
+        border.color: badge.color
     }
     Accessible.role: Accessible.StaticText
     Accessible.name: label

@@ -65,14 +65,15 @@ FocusScope {
             id: input
             objectName: "tagInput"
             focus: true
-            width: Math.max(160, Math.min(implicitWidth, flow.width))
+            // As wide as the text (or the hint), with room for the cursor.
+            width: Math.min(Math.max(implicitWidth, contentWidth + leftPadding + rightPadding) + 4, flow.width)
             height: 26
             leftPadding: 2
             rightPadding: 2
             topPadding: 0
             bottomPadding: 0
             verticalAlignment: TextInput.AlignVCenter
-            font: Theme.bodyMedium
+            font: Theme.bodySmall
             color: Theme.onSurface
             placeholderText: "Add tag, press Enter…"
             placeholderTextColor: Theme.onSurfaceVariant
