@@ -273,8 +273,10 @@ Reference::Reference(qint64 sl, QString url, QString title, QString description,
     data->category = std::move(category);
     data->tags = std::move(tags);
     data->isFavourite = isFavourite;
-    data->createdAt = createdAt ? *createdAt : Timestamp::now();
-    data->updatedAt = updatedAt ? *updatedAt : Timestamp::now();
+    // A new record's two times are one reading of the clock.
+    const Timestamp now = createdAt && updatedAt ? Timestamp{} : Timestamp::now();
+    data->createdAt = createdAt ? *createdAt : now;
+    data->updatedAt = updatedAt ? *updatedAt : now;
     d = data;
 }
 

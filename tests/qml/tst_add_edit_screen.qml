@@ -97,9 +97,10 @@ TestCase {
         compare(page.descriptionField.text, "Keynote recording")
         compare(page.tagsField.tags, ["speaking", "keynote"])
         verify(page.favouriteSwitch.checked)
-        // "Video" is no stored category: the drop-down shows no choice.
+        // "Video" is the category of a stored reference, so it is listed and chosen.
         tryVerify(function() { return page.editState.categories.length > 0 })
-        compare(page.categoryBox.currentIndex, page.editState.categories.indexOf("Video"))
+        verify(page.editState.categories.indexOf("Video") >= 0)
+        compare(page.categoryBox.displayText, "Video")
     }
 
     function test_unlistedCategoryShowsNoChoice() {
@@ -226,12 +227,19 @@ TestCase {
     function test_newCategoryDialog() {
         var page = openPage({})
         page.editState.chooseCategory("AI")
-        openNewCategoryDialog(page)
-        // Cancelling keeps the selection.
-        mouseClick(page.newCategoryDialog.cancelButton)
-        tryCompare(page.newCategoryDialog, "visible", false)
-        compare(page.categoryBox.displayText, "AI")
-        compare(page.editState.selectedCategory, "AI")
+        // Cancelling, by the button or by Escape, keeps the selection and leaves the page open.
+        var cancels = [function() { mouseClick(page.newCategoryDialog.cancelButton) },
+                       function() { keyClick(Qt.Key_Escape) }]
+        for (var i = 0; i < cancels.length; ++i) {
+            openNewCategoryDialog(page)
+            typeText("Ignored")
+            cancels[i]()
+            tryCompare(page.newCategoryDialog, "visible", false)
+            compare(page.categoryBox.displayText, "AI")
+            compare(page.editState.selectedCategory, "AI")
+            compare(page.editState.categories.indexOf("Ignored"), -1)
+            compare(Navigation.currentPage, page)
+        }
 
         openNewCategoryDialog(page)
         typeText(" Podcasts ")

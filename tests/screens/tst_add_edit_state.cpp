@@ -213,10 +213,9 @@ private Q_SLOTS:
         QCOMPARE(saved.category(), u"Motivation"_s);
         QCOMPARE(saved.tags(), u"a, b c"_s);
         QVERIFY(saved.isFavourite());
-        for (const Timestamp &time : {saved.createdAt(), saved.updatedAt()}) {
-            QVERIFY(time.localMicroseconds() >= before);
-            QVERIFY(time.localMicroseconds() <= after);
-        }
+        QVERIFY(saved.createdAt().localMicroseconds() >= before);
+        QVERIFY(saved.createdAt().localMicroseconds() <= after);
+        QCOMPARE(saved.updatedAt(), saved.createdAt());
     }
 
     void savesNoTagsAsAnEmptyText()
@@ -375,6 +374,32 @@ private Q_SLOTS:
         QCOMPARE(state->descriptionText(), u"YouTube: Speaking & Listening"_s);
         QCOMPARE(state->selectedCategory(), u"Technology"_s);
         QCOMPARE(state->tags(), (QStringList{u"YouTube"_s, u"Video"_s}));
+    }
+
+    // The other kinds of link fill an empty form as well: a page's title from the page itself.
+    void autoFillFromOtherLinks_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expectedTitle");
+        QTest::addColumn<QString>("expectedDescription");
+        QTest::addColumn<QString>("expectedCategory");
+        QTest::addColumn<QStringList>("expectedTags");
+        QTest::addRow("web page") << m_stub->url(u"/page"_s).toString() << u"A stub page"_s
+                                  << u"From 127.0.0.1"_s << u"General"_s << QStringList{u"127"_s};
+        QTest::addRow("map") << u"https://maps.app.goo.gl/abc"_s << u"Google Maps Location"_s
+                             << u"Location on Google Maps"_s << u"Location"_s
+                             << QStringList{u"Maps"_s, u"Location"_s};
+    }
+    void autoFillFromOtherLinks()
+    {
+        QFETCH(QString, url);
+        auto state = newState();
+        state->setUrlText(url);
+        awaitTask(state->_parseLink());
+        QTEST(state->titleText(), "expectedTitle");
+        QTEST(state->descriptionText(), "expectedDescription");
+        QTEST(state->selectedCategory(), "expectedCategory");
+        QTEST(state->tags(), "expectedTags");
     }
 
     // Two auto-fills in flight: each fills only what is still empty when it completes.
