@@ -290,6 +290,7 @@ private Q_SLOTS:
 
     void autoFill_data()
     {
+        QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("category");
@@ -300,30 +301,38 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expectedTags");
         const QStringList suggested = {u"Wikipedia"_s, u"Reference"_s};
         QTest::addRow("empty form")
-            << QString() << QString() << u"General"_s << QStringList() << u"Public speaking"_s
+            << wikipediaUrl << QString() << QString() << u"General"_s << QStringList() << u"Public speaking"_s
             << u"Wikipedia: Public speaking"_s << u"Books"_s << suggested;
         QTest::addRow("single space counts as content")
-            << u" "_s << u"Mine"_s << u"General"_s << QStringList() << u" "_s << u"Mine"_s << u"Books"_s << suggested;
+            << wikipediaUrl << u" "_s << u"Mine"_s << u"General"_s << QStringList() << u" "_s << u"Mine"_s << u"Books"_s << suggested;
         QTest::addRow("chosen category kept")
-            << QString() << QString() << u"Music"_s << QStringList() << u"Public speaking"_s
+            << wikipediaUrl << QString() << QString() << u"Music"_s << QStringList() << u"Public speaking"_s
             << u"Wikipedia: Public speaking"_s << u"Music"_s << suggested;
         QTest::addRow("only new tags appended")
-            << u"T"_s << QString() << u"General"_s << QStringList{u"mine"_s, u"Reference"_s} << u"T"_s
+            << wikipediaUrl << u"T"_s << QString() << u"General"_s << QStringList{u"mine"_s, u"Reference"_s} << u"T"_s
             << u"Wikipedia: Public speaking"_s << u"Books"_s
             << QStringList{u"mine"_s, u"Reference"_s, u"Wikipedia"_s};
         QTest::addRow("tags compared case-sensitively")
-            << u"T"_s << u"D"_s << u"General"_s << QStringList{u"wikipedia"_s} << u"T"_s << u"D"_s << u"Books"_s
+            << wikipediaUrl << u"T"_s << u"D"_s << u"General"_s << QStringList{u"wikipedia"_s} << u"T"_s << u"D"_s << u"Books"_s
             << QStringList{u"wikipedia"_s, u"Wikipedia"_s, u"Reference"_s};
+        // The other kinds of link: a web page's title comes from the page itself.
+        QTest::addRow("web page") << m_stub->url(u"/page"_s).toString() << QString() << QString() << u"General"_s
+                                  << QStringList() << u"A stub page"_s << u"From 127.0.0.1"_s << u"General"_s
+                                  << QStringList{u"127"_s};
+        QTest::addRow("map") << u"https://maps.app.goo.gl/abc"_s << QString() << QString() << u"General"_s
+                             << QStringList() << u"Google Maps Location"_s << u"Location on Google Maps"_s
+                             << u"Location"_s << QStringList{u"Maps"_s, u"Location"_s};
     }
     void autoFill()
     {
+        QFETCH(QString, url);
         QFETCH(QString, title);
         QFETCH(QString, description);
         QFETCH(QString, category);
         QFETCH(QStringList, tags);
         auto state = newState();
-        const QString url = u" "_s + wikipediaUrl + u" "_s;
-        state->setUrlText(url);
+        const QString typed = u" "_s + url + u" "_s;
+        state->setUrlText(typed);
         state->setTitleText(title);
         state->setDescriptionText(description);
         state->setSelectedCategory(category);
@@ -333,7 +342,7 @@ private Q_SLOTS:
         QTEST(state->descriptionText(), "expectedDescription");
         QTEST(state->selectedCategory(), "expectedCategory");
         QTEST(state->tags(), "expectedTags");
-        QCOMPARE(state->urlText(), url);
+        QCOMPARE(state->urlText(), typed);
         QVERIFY(!state->busy());
     }
 
@@ -374,32 +383,6 @@ private Q_SLOTS:
         QCOMPARE(state->descriptionText(), u"YouTube: Speaking & Listening"_s);
         QCOMPARE(state->selectedCategory(), u"Technology"_s);
         QCOMPARE(state->tags(), (QStringList{u"YouTube"_s, u"Video"_s}));
-    }
-
-    // The other kinds of link fill an empty form as well: a page's title from the page itself.
-    void autoFillFromOtherLinks_data()
-    {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("expectedTitle");
-        QTest::addColumn<QString>("expectedDescription");
-        QTest::addColumn<QString>("expectedCategory");
-        QTest::addColumn<QStringList>("expectedTags");
-        QTest::addRow("web page") << m_stub->url(u"/page"_s).toString() << u"A stub page"_s
-                                  << u"From 127.0.0.1"_s << u"General"_s << QStringList{u"127"_s};
-        QTest::addRow("map") << u"https://maps.app.goo.gl/abc"_s << u"Google Maps Location"_s
-                             << u"Location on Google Maps"_s << u"Location"_s
-                             << QStringList{u"Maps"_s, u"Location"_s};
-    }
-    void autoFillFromOtherLinks()
-    {
-        QFETCH(QString, url);
-        auto state = newState();
-        state->setUrlText(url);
-        awaitTask(state->_parseLink());
-        QTEST(state->titleText(), "expectedTitle");
-        QTEST(state->descriptionText(), "expectedDescription");
-        QTEST(state->selectedCategory(), "expectedCategory");
-        QTEST(state->tags(), "expectedTags");
     }
 
     // Two auto-fills in flight: each fills only what is still empty when it completes.
