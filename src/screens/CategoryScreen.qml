@@ -11,12 +11,12 @@ AppPage {
     readonly property CategoryScreenState screenState: stateObject
     readonly property alias searchField: searchField
     readonly property alias list: list
-    scrollingContent: list
     readonly property alias colorDialog: colorDialog
     readonly property alias newCategoryDialog: newCategoryDialog
     readonly property alias deleteDialog: deleteDialog
 
     title: "Categories"
+    scrollingContent: list
 
     CategoryScreenState {
         id: stateObject

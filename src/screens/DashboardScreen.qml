@@ -34,7 +34,6 @@ FocusScope {
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
     }
 
-
     ListView {
         id: list
         objectName: "dashboardList"

@@ -1,5 +1,6 @@
-// "New Category": a captioned name field that capitalises each word as it is typed and takes the focus, the
-// caption "Colour" and the colour picker starting at #6C63FF; "Cancel" and "Add" (always enabled).
+// "New Category": the name field under its caption, capitalising each word as it is typed and taking
+// the focus; the caption "Colour" and the colour picker starting at #6C63FF; "Cancel" and "Add"
+// (always enabled).
 // Shown for `request` (CategoryScreenState.newCategoryDialog); "Add" answers { name, color }.
 import QtQuick
 import QtQuick.Controls

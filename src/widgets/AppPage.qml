@@ -5,7 +5,8 @@
 //       actions: [ IconButton { iconName: "add"; tooltip: "Add Category" } ]
 //       ColumnLayout { anchors.fill: parent; ... }
 //   }
-// Push it with Navigation.push(component, { ...required properties }); the back arrow pops it.
+// Push it with Navigation.push(Qt.resolvedUrl("MyPage.qml"), { ...required properties }); the back
+// arrow pops it.
 // Set showBack: false for a page that must not be left that way. Set scrollingContent to the
 // page's scrolling view to raise the app bar while content scrolls beneath it.
 import QtQuick

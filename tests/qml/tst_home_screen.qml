@@ -82,7 +82,9 @@ TestCase {
     function test_tabsStayAlive() {
         var views = shell.home.tabs.children
         compare(views.length, 3)
+        verify(findChild(item("tab2"), "outlinedGear") !== null, "an outlined gear while not selected")
         mouseClick(item("tab2"))
+        compare(findChild(item("tab2"), "outlinedGear"), null)
         compare(shell.home.tabs.children[0], views[0])
         verify(!views[0].visible && views[2].visible)
     }
