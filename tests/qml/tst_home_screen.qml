@@ -84,7 +84,8 @@ TestCase {
         compare(views.length, 3)
         verify(findChild(item("tab2"), "outlinedGear") !== null, "an outlined gear while not selected")
         mouseClick(item("tab2"))
-        compare(findChild(item("tab2"), "outlinedGear"), null)
+        tryVerify(function() { return findChild(item("tab2"), "outlinedGear") === null }, 1000,
+                  "the filled gear of the font while selected")
         compare(shell.home.tabs.children[0], views[0])
         verify(!views[0].visible && views[2].visible)
     }
