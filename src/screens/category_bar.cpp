@@ -62,9 +62,9 @@ QCoro::Task<> CategoryBarState::_loadCounts()
         } catch (const std::exception &) {
             if (!self)
                 co_return;
-            setLoading(false);
             Toast::instance()->show(u"Could not load category counts"_s);
-            co_return;
+            // A reload asked for meanwhile may well succeed: go round again for it.
+            continue;
         }
         // The bar is gone: drop the result.
         if (!self)

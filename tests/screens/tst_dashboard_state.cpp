@@ -122,6 +122,31 @@ private Q_SLOTS:
         QCOMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
     }
 
+    // A reload asked for while a failing query runs still happens afterwards.
+    void reloadAskedDuringAFailedLoadStillRuns()
+    {
+        TempWorkingDirectory dir;
+        AppState appState;
+        awaitTask(appState.init());
+        CategoryBarState bar;
+        bar.setAppState(&appState);
+        QTRY_VERIFY(!bar.loading());
+        // Stored behind AppState's back, so only the asked-for reload can show it.
+        awaitTask(DatabaseService::instance().bulkInsert({makeReference(u"a"_s, u"One"_s)}));
+        auto database = awaitTask(DatabaseService::instance().database());
+        const auto exec = [&database](const char *sql) {
+            database->run<void>([sql](sqlite3 *connection) { sqlite3_exec(connection, sql, nullptr, nullptr, nullptr); });
+        };
+        exec("ALTER TABLE refs RENAME TO refs_away");
+        holdDatabase(200);
+        bar.reload(); // fails: no table
+        bar.reload(); // asked for meanwhile
+        exec("ALTER TABLE refs_away RENAME TO refs");
+        QTRY_COMPARE(bar.counts().value(u"One"_s).toInt(), 1);
+        QCOMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
+        QTRY_VERIFY(!bar.loading());
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<QVariant>("answer"); // invalid: dismissed
