@@ -285,7 +285,8 @@ bool AddEditScreenState::validate()
 
 QCoro::Task<bool> AddEditScreenState::_save()
 {
-    // A second press while the first save runs would store the new reference twice.
+    // A second press while the first save runs, or after it succeeded while the page closes, would
+    // store the new reference twice.
     if (m_saving)
         co_return false;
     if (!validate())
@@ -319,7 +320,7 @@ QCoro::Task<bool> AddEditScreenState::_save()
     }
     if (!self)
         co_return true;
-    m_saving = false;
+    // Saved: the page closes, and m_saving stays set so that nothing is saved again meanwhile.
     Q_EMIT closeRequested();
     co_return true;
 }

@@ -285,6 +285,8 @@ private Q_SLOTS:
         auto second = state->_save();
         QVERIFY(!awaitTask(std::move(second)));
         QVERIFY(awaitTask(std::move(first)));
+        // A press that reaches the page while it closes saves nothing either.
+        QVERIFY(!awaitTask(state->_save()));
         QCOMPARE(m_appState->totalCount(), 1);
     }
 
