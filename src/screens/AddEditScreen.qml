@@ -26,11 +26,8 @@ AppPage {
     readonly property alias saveButton: saveButton
     readonly property alias autoFillButton: autoFillButton
     readonly property alias pasteButton: pasteButton
-    // Shortcuts act only while this page is the one shown and nothing is open above it.
-    readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
-    readonly property bool overlayOpen: newCategoryDialog.visible || categoryBox.popup.visible
-
     title: stateObject.isEditing ? "Edit Reference" : "Add Reference"
+    overlayOpen: newCategoryDialog.visible || categoryBox.popup.visible
     scrollingContent: flickable
 
     AddEditScreenState {
@@ -56,11 +53,6 @@ AppPage {
         sequences: ["Ctrl+S", "Ctrl+Return", "Ctrl+Enter"]
         enabled: page.shown && !page.overlayOpen
         onActivated: stateObject.save()
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: page.shown && !page.overlayOpen
-        onActivated: Navigation.pop()
     }
 
     CategoryNameDialog {

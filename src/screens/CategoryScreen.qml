@@ -16,6 +16,7 @@ AppPage {
     readonly property alias deleteDialog: deleteDialog
 
     title: "Categories"
+    overlayOpen: colorDialog.visible || newCategoryDialog.visible || deleteDialog.visible
     scrollingContent: list
 
     CategoryScreenState {

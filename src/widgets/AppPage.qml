@@ -8,7 +8,9 @@
 // Push it with Navigation.push(Qt.resolvedUrl("MyPage.qml"), { ...required properties }); the back
 // arrow pops it.
 // Set showBack: false for a page that must not be left that way. Set scrollingContent to the
-// page's scrolling view to raise the app bar while content scrolls beneath it.
+// page's scrolling view to raise the app bar while content scrolls beneath it. Escape goes back
+// like the arrow while the page is `shown` and not `overlayOpen` (bind it to the page's dialogs
+// and pop-ups, which Escape closes first).
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,6 +22,15 @@ Page {
     property alias actions: actionRow.data
     property alias appBar: bar
     property Flickable scrollingContent: null
+    // Page shortcuts act only while this page is the one shown and nothing is open above it.
+    readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
+    property bool overlayOpen: false
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: page.showBack && page.shown && !page.overlayOpen
+        onActivated: Navigation.pop()
+    }
 
     background: Rectangle { color: Theme.scaffold }
 

@@ -110,6 +110,19 @@ TestCase {
         tryCompare(testCase, "closedCalls", 1)
     }
 
+    function test_escapeClosesADialogFirstThenThePage() {
+        openPage()
+        mouseClick(findChild(page, "addCategoryButton"))
+        tryCompare(page.newCategoryDialog, "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.newCategoryDialog, "visible", false)
+        compare(Navigation.currentPage, page)
+        compare(closedCalls, 0)
+        keyClick(Qt.Key_Escape)
+        tryCompare(testCase, "closedCalls", 1)
+        compare(Navigation.depth, 1)
+    }
+
     function test_searchFieldAndClearButton() {
         openPage()
         var field = page.searchField
