@@ -80,6 +80,8 @@ AppPage {
             font: Theme.bodySmall
             color: Theme.textMuted
             elide: Text.ElideRight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         Item {
@@ -134,6 +136,8 @@ AppPage {
                 text: stateObject.emptyText
                 font: Theme.bodyLarge
                 color: Theme.withAlpha(Theme.textMuted, 0.7)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             ListView {

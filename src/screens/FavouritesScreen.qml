@@ -93,6 +93,8 @@ FocusScope {
             text: "No favourites yet"
             font: Theme.titleMedium
             color: Theme.textMuted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             objectName: "favouritesEmptyHint"
@@ -102,6 +104,8 @@ FocusScope {
             text: "Tap ★ on any card to pin it here"
             font: Theme.bodySmall
             color: Theme.textMuted
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -141,6 +143,22 @@ public:
     {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
         return iface ? iface->text(QAccessible::Name) : QString();
+    }
+
+    // Whether a screen reader walking the accessible tree of item's window meets a node named name.
+    Q_INVOKABLE bool accessibleTreeHas(QQuickItem *item, const QString &name)
+    {
+        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(item->window())};
+        while (!pending.isEmpty()) {
+            QAccessibleInterface *node = pending.takeLast();
+            if (!node)
+                continue;
+            if (node->text(QAccessible::Name) == name)
+                return true;
+            for (int i = 0; i < node->childCount(); ++i)
+                pending.append(node->child(i));
+        }
+        return false;
     }
 
 private:

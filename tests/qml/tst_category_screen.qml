@@ -141,6 +141,9 @@ TestCase {
         verify(empty.visible)
         compare(empty.text, "No categories match \"nothing here\"")
         compare(findChild(page, "countLine").text, "0 of 14 matching")
+        // A screen reader reads both lines.
+        verify(TestSupport.accessibleTreeHas(page, "No categories match \"nothing here\""))
+        verify(TestSupport.accessibleTreeHas(page, "0 of 14 matching"))
 
         mouseClick(clear)
         compare(field.text, "")

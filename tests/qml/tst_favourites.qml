@@ -90,6 +90,9 @@ TestCase {
         verify(!shell.favourites.list.visible)
         compare(findChild(shell.favourites, "favouritesEmptyTitle").text, "No favourites yet")
         compare(findChild(shell.favourites, "favouritesEmptyHint").text, "Tap ★ on any card to pin it here")
+        // A screen reader reads both lines.
+        verify(TestSupport.accessibleTreeHas(shell.favourites, "No favourites yet"))
+        verify(TestSupport.accessibleTreeHas(shell.favourites, "Tap ★ on any card to pin it here"))
     }
 
     function test_unmarkingTheLastCardEmptiesTheTab() {
