@@ -114,6 +114,8 @@ AppPage {
                     text: stateObject.loadError
                     font: Theme.bodyLarge
                     color: Theme.textMuted
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: text
                 }
                 AppButton {
                     objectName: "retryButton"

@@ -21,6 +21,8 @@ AppDialog {
         wrapMode: Text.Wrap
         font: Theme.bodyMedium
         color: Theme.onSurfaceVariant
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     onAccepted: if (dialog.request) dialog.request.answer(true)

@@ -24,6 +24,8 @@ AppDialog {
             wrapMode: Text.Wrap
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         AppTextField {
             id: confirmField

@@ -157,11 +157,15 @@ Item {
                                 text: "Nookmark App"
                                 font: Theme.withWeight(Theme.titleMedium, Font.Bold)
                                 color: Theme.onSurface
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: text
                             }
                             Text {
                                 text: "Version 1.0.0"
                                 font: Theme.bodySmall
                                 color: Theme.textMuted
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
                             }
                         }
                     }
@@ -172,6 +176,8 @@ Item {
                         font: Theme.bodyMedium
                         color: Theme.onSurfaceVariant
                         lineHeight: 1.2
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Rectangle {
                         Layout.fillWidth: true

@@ -34,6 +34,8 @@ Rectangle {
             color: Theme.onSurfaceVariant
             elide: Text.ElideRight
             maximumLineCount: 1
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             wrapMode: Text.NoWrap
             textFormat: Text.PlainText
         }

@@ -251,6 +251,8 @@ Item {
                     text: card.description
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font: Theme.bodyMedium
                     color: Theme.onSurfaceVariant
                 }

@@ -227,6 +227,7 @@ TestCase {
         compare(dialog.title, "Delete Category")
         compare(dialog.messageText.text,
                 "\"News\" is used by 1 reference.\n\nThose references will be moved to \"General\".")
+        verify(TestSupport.accessibleTreeHas(page, dialog.messageText.text))
         compare(dialog.acceptButton.text, "Delete")
         compare(dialog.destructive, true)
         Toast.hide()

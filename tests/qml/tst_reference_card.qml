@@ -92,6 +92,9 @@ TestCase {
         mouseClick(part(c, "cardHeader"), 200, 10)
         compare(part(c, "chevron").name, "expand_less")
         compare(part(c, "fullDescription").text, "A longer description")
+        // Screen readers reach what the expanded card shows.
+        verify(TestSupport.accessibleTreeHas(c, "A longer description"))
+        verify(TestSupport.accessibleTreeHas(c, "https://www.youtube.com/watch?v=abc"))
         var tagRow = part(c, "tagRow")
         verify(tagRow.visible)
         var labels = []

@@ -154,6 +154,7 @@ TestCase {
         compare(dialog.confirmField.placeholderText, "DELETE")
         compare(dialog.acceptButton.text, "Reset")
         compare(dialog.destructive, true)
+        verify(TestSupport.accessibleTreeHas(screen, "This will permanently delete ALL your references.\n\nType DELETE to confirm:"))
         tryVerify(function() { return dialog.confirmField.activeFocus })
         compare(dialog.acceptButton.enabled, true)
         typeText(data.typed)
@@ -190,6 +191,8 @@ TestCase {
         verify(state.developerName.length > 0)
         verify(/^\+\d+ \d+$/.test(state.contactPhone), "international form: " + state.contactPhone)
         verify(/^[^@\s]+@[^@\s]+$/.test(state.contactEmail))
+        for (var line of ["Nookmark App", "Version 1.0.0"])
+            verify(TestSupport.accessibleTreeHas(screen, line), line + " reaches screen readers")
 
         mouseClick(findChild(screen, "developerRow"))
         compare(TestSupport.openedUrls(), [])
