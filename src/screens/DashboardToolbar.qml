@@ -16,6 +16,10 @@ RowLayout {
         required property string key
         readonly property bool current: toolbar.appState.sortBy === key
         objectName: "sortEntry_" + key
+        // The button's own checked state is what screen readers are told; a press toggles it, so
+        // it is bound to the current order again after each choice.
+        checkable: true
+        checked: current
         leftPadding: 44
         implicitHeight: 40
         font: current ? Theme.withWeight(Theme.bodyMedium, Font.DemiBold) : Theme.bodyMedium
@@ -30,8 +34,6 @@ RowLayout {
         }
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
-        Accessible.checkable: true
-        Accessible.checked: current
         Accessible.onPressAction: entry.triggered()
         indicator: Icon {
             x: 14
@@ -41,7 +43,10 @@ RowLayout {
             color: Theme.primary
             visible: entry.current
         }
-        onTriggered: toolbar.appState.setSortBy(key)
+        onTriggered: {
+            toolbar.appState.setSortBy(key)
+            checked = Qt.binding(function() { return entry.current })
+        }
     }
 
     // The frame of the two chips in the theme's chip look, with press and hover shading.
@@ -80,18 +85,22 @@ RowLayout {
         id: favouritesChip
         objectName: "favouritesChip"
         readonly property bool selected: toolbar.appState.favouritesOnly
+        // As with the sort entries, the button's own checked state is what screen readers are told.
+        checkable: true
+        checked: selected
         implicitHeight: 32
         implicitWidth: favRow.implicitWidth + 20
         focusPolicy: Qt.StrongFocus
         hoverEnabled: true
         Accessible.role: Accessible.CheckBox
         Accessible.name: "Favourites"
-        Accessible.checkable: true
-        Accessible.checked: selected
         Accessible.onPressAction: favouritesChip.clicked()
         Keys.onReturnPressed: favouritesChip.clicked()
         Keys.onEnterPressed: favouritesChip.clicked()
-        onClicked: toolbar.appState.setFavouritesOnly(!selected)
+        onClicked: {
+            toolbar.appState.setFavouritesOnly(!selected)
+            checked = Qt.binding(function() { return favouritesChip.selected })
+        }
 
         background: ChipFrame {
             chip: favouritesChip

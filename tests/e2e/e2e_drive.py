@@ -290,6 +290,15 @@ def drive(d, url):
     d.find("label", "Total: 1")
     d.find("label", CATEGORY, card)
 
+    d.step("the sort menu marks the current order for screen readers")
+    newest = d.press_until("the sort menu", lambda: d.find("push button", "Sort"),
+                           lambda: (d.find_all("menu item", "Newest first") or [None])[0])
+    d.wait_for("'Newest first' checked", lambda: d.has_state(newest, pyatspi.STATE_CHECKED))
+    if d.has_state(d.find("menu item", "Oldest first"), pyatspi.STATE_CHECKED):
+        raise Failure("'Oldest first' is checked too")
+    d.key("Escape")
+    d.gone("menu item", "Newest first")
+
     d.step("search for it")
     search = d.press_until("the search field", lambda: d.find("push button", "Search"),
                            lambda: (d.find_all("text", "Search") or [None])[0])
