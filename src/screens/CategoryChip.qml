@@ -17,10 +17,14 @@ AbstractButton {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
+    // The button's own checked state is what screen readers are told (Quick Controls overrides
+    // Accessible.checked with it); a press toggles it, so it is bound to the selection again.
+    checkable: true
+    checked: selected
+    onToggled: checked = Qt.binding(function() { return chip.selected })
+
     Accessible.role: Accessible.Button
     Accessible.name: chip.countText.length > 0 ? chip.name + ", " + chip.countText : chip.name
-    Accessible.checkable: true
-    Accessible.checked: chip.selected
     Accessible.onPressAction: chip.clicked()
     Keys.onReturnPressed: chip.clicked()
     Keys.onEnterPressed: chip.clicked()

@@ -16,10 +16,11 @@ RowLayout {
         required property string key
         readonly property bool current: toolbar.appState.sortBy === key
         objectName: "sortEntry_" + key
-        // The button's own checked state is what screen readers are told; a press toggles it, so
-        // it is bound to the current order again after each choice.
+        // The button's own checked state is what screen readers are told (Quick Controls overrides
+        // Accessible.checked with it); a press toggles it, so it is bound to the order again.
         checkable: true
         checked: current
+        onToggled: checked = Qt.binding(function() { return entry.current })
         leftPadding: 44
         implicitHeight: 40
         font: current ? Theme.withWeight(Theme.bodyMedium, Font.DemiBold) : Theme.bodyMedium
@@ -43,10 +44,7 @@ RowLayout {
             color: Theme.primary
             visible: entry.current
         }
-        onTriggered: {
-            toolbar.appState.setSortBy(key)
-            checked = Qt.binding(function() { return entry.current })
-        }
+        onTriggered: toolbar.appState.setSortBy(key)
     }
 
     // The frame of the two chips in the theme's chip look, with press and hover shading.
@@ -88,6 +86,7 @@ RowLayout {
         // As with the sort entries, the button's own checked state is what screen readers are told.
         checkable: true
         checked: selected
+        onToggled: checked = Qt.binding(function() { return favouritesChip.selected })
         implicitHeight: 32
         implicitWidth: favRow.implicitWidth + 20
         focusPolicy: Qt.StrongFocus
@@ -97,10 +96,7 @@ RowLayout {
         Accessible.onPressAction: favouritesChip.clicked()
         Keys.onReturnPressed: favouritesChip.clicked()
         Keys.onEnterPressed: favouritesChip.clicked()
-        onClicked: {
-            toolbar.appState.setFavouritesOnly(!selected)
-            checked = Qt.binding(function() { return favouritesChip.selected })
-        }
+        onClicked: toolbar.appState.setFavouritesOnly(!selected)
 
         background: ChipFrame {
             chip: favouritesChip

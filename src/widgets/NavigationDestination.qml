@@ -18,12 +18,14 @@ T.TabButton {
     implicitHeight: Theme.navigationBarHeight
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    checkable: false
+    // The button's own checked state is what screen readers are told (Quick Controls overrides
+    // Accessible.checked with it); a press toggles it, so it is bound to the selection again.
+    autoExclusive: false
+    checked: selected
+    onToggled: checked = Qt.binding(function() { return control.selected })
 
     Accessible.role: Accessible.PageTab
     Accessible.name: control.label
-    Accessible.checkable: true
-    Accessible.checked: control.selected
     Accessible.selected: control.selected
     Accessible.onPressAction: control.clicked()
     Keys.onReturnPressed: control.clicked()

@@ -290,7 +290,9 @@ def drive(d, url):
     d.find("label", "Total: 1")
     d.find("label", CATEGORY, card)
 
-    d.step("the sort menu marks the current order for screen readers")
+    d.step("screen readers hear which tab, chip and sort order are chosen")
+    d.wait_for("the Dashboard tab checked", lambda: d.has_state(d.find("page tab", "Dashboard"), pyatspi.STATE_CHECKED))
+    d.wait_for("the 'All' chip checked", lambda: d.has_state(d.find("check box", "All"), pyatspi.STATE_CHECKED))
     newest = d.press_until("the sort menu", lambda: d.find("push button", "Sort"),
                            lambda: (d.find_all("menu item", "Newest first") or [None])[0])
     d.wait_for("'Newest first' checked", lambda: d.has_state(newest, pyatspi.STATE_CHECKED))
