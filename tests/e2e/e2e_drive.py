@@ -2,7 +2,7 @@
 """Drives Nookmark from outside, as a user would, through the accessibility interface.
 
 Adds a reference through the form (auto-filled from a page served here), finds it on the dashboard,
-searches for it, marks it favourite, sees it on the favourites tab and deletes it, checking the
+checks what a screen reader hears of the chosen tab, chip and sort order, searches for it, marks it favourite, sees it on the favourites tab and deletes it, checking the
 database file after each step. Then starts the app on a library file it cannot read and quits from
 the error window. Run by run_e2e.sh, which provides the display and the buses.
 Usage: e2e_drive.py <nookmark binary> <scratch folder>
