@@ -36,6 +36,8 @@ AppPage {
         onCloseRequested: Navigation.pop()
     }
     Component.onCompleted: stateObject.start(page.reference, page.initialUrl, page)
+    // Typing starts where the user most likely begins: the link when adding, the title when editing.
+    StackView.onActivated: (stateObject.isEditing ? titleField : urlField).forceActiveFocus()
 
     actions: [
         IconButton {

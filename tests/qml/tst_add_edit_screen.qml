@@ -83,11 +83,13 @@ TestCase {
         compare(page.saveButton.text, "Save Reference")
         compare(page.urlField.text, "")
         compare(page.favouriteSwitch.checked, false)
+        tryVerify(function() { return page.urlField.activeFocus }, 1000, "typing goes into the link")
         Navigation.pop()
 
         var ref = referenceTitled("Talk on public speaking")
         verify(ref !== null)
         page = openPage({ reference: ref })
+        tryVerify(function() { return page.titleField.activeFocus }, 1000, "editing starts at the title")
         compare(page.title, "Edit Reference")
         verify(!page.pasteButton.visible)
         verify(page.autoFillButton.visible)
