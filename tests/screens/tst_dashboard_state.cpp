@@ -105,25 +105,8 @@ private Q_SLOTS:
         QVERIFY(!Toast::instance()->shown());
     }
 
-    void failedLoadIsReported()
-    {
-        TempWorkingDirectory dir;
-        AppState appState;
-        awaitTask(appState.init());
-        CategoryBarState bar;
-        bar.setAppState(&appState);
-        QTRY_VERIFY(!bar.loading());
-        auto database = awaitTask(DatabaseService::instance().database());
-        database->run<void>([](sqlite3 *connection) {
-            sqlite3_exec(connection, "DROP TABLE refs", nullptr, nullptr, nullptr);
-        }).waitForFinished();
-        bar.reload();
-        QTRY_VERIFY(!bar.loading());
-        QCOMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
-    }
-
-    // A reload asked for while a failing query runs still happens afterwards.
-    void reloadAskedDuringAFailedLoadStillRuns()
+    // A failed count query is reported, and a reload asked for while it ran still happens.
+    void failedLoadIsReportedAndAPendingReloadStillRuns()
     {
         TempWorkingDirectory dir;
         AppState appState;
@@ -142,8 +125,8 @@ private Q_SLOTS:
         bar.reload(); // fails: no table
         bar.reload(); // asked for meanwhile
         exec("ALTER TABLE refs_away RENAME TO refs");
+        QTRY_COMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
         QTRY_COMPARE(bar.counts().value(u"One"_s).toInt(), 1);
-        QCOMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
         QTRY_VERIFY(!bar.loading());
     }
 
