@@ -301,7 +301,10 @@ QCoro::Task<bool> AddEditScreenState::_save()
                             m_selectedCategory, m_tags.join(u", "_s), m_isFavourite, m_editing->id(),
                             m_editing->createdAt())
                 : Reference(0, m_urlText.trimmed(), m_titleText.trimmed(), m_descriptionText.trimmed(),
-                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite);
+                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite,
+                            m_newId.isEmpty() ? std::nullopt : std::optional<QString>(m_newId));
+    if (!editing)
+        m_newId = reference.id();
 
     QPointer<AddEditScreenState> self(this);
     m_saving = true;

@@ -111,6 +111,9 @@ private:
 
     QPointer<AppState> m_appState;
     std::optional<Reference> m_editing;
+    // The id a new reference gets at its first save attempt and keeps in any retry: a save that
+    // failed only on the reload after it has stored the row, and a retry then replaces it.
+    QString m_newId;
     QString m_urlText;
     QString m_titleText;
     QString m_descriptionText;

@@ -276,6 +276,24 @@ private Q_SLOTS:
         QCOMPARE(m_appState->totalCount(), 1);
     }
 
+    // The reference was stored but the reload after it failed: saving again must not add a copy.
+    void saveRetriedAfterAFailedReloadStoresOnce()
+    {
+        auto state = newState();
+        state->setUrlText(u"https://example.com"_s);
+        state->setTitleText(u"Once"_s);
+        auto database = awaitTask(DatabaseService::instance().database());
+        // A row whose "sl" is text: loading the library fails on it.
+        database->execute(u"INSERT INTO refs (id, sl, url, title) VALUES ('bad', 'x', 'u', 't')"_s).waitForFinished();
+        QVERIFY(!awaitTask(state->_save()));
+        QVERIFY(Toast::instance()->text().startsWith(u"Could not save the reference"_s));
+
+        database->execute(u"DELETE FROM refs WHERE id = 'bad'"_s).waitForFinished();
+        QVERIFY(awaitTask(state->_save()));
+        QCOMPARE(m_appState->totalCount(), 1);
+        QCOMPARE(m_appState->allReferences().value(0).title(), u"Once"_s);
+    }
+
     void secondSaveWhileSavingStoresOnce()
     {
         auto state = newState();
