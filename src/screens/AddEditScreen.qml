@@ -132,7 +132,13 @@ AppPage {
                     text: stateObject.busy ? "" : "Auto-fill"
                     Accessible.name: "Auto-fill"
                     Accessible.description: stateObject.busy ? "Filling in…" : ""
-                    onClicked: stateObject.parseLink()
+                    onClicked: {
+                        // The button is disabled while busy and would drop the keyboard focus:
+                        // keep it on the link, just before the button in Tab order.
+                        if (activeFocus)
+                            urlField.forceActiveFocus(Qt.TabFocusReason)
+                        stateObject.parseLink()
+                    }
                     BusyIndicator {
                         objectName: "autoFillProgress"
                         anchors.centerIn: parent

@@ -20,6 +20,10 @@ Page {
             properties.initialUrl = initialUrl
         return Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), properties)
     }
+    // The keyboard goes to the shown tab, so its keys (e.g. scrolling the list) work at once.
+    function focusShownTab() {
+        tabs.children[tabs.currentIndex].forceActiveFocus()
+    }
     function openCategoryPage() {
         return Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
     }
@@ -28,9 +32,12 @@ Page {
         id: stateObject
         appState: home.appState
         onSearchFocusRequested: Qt.callLater(function() { searchField.forceActiveFocus() })
-        onSearchFocusReleased: { searchField.focus = false; home.forceActiveFocus() }
+        onSearchFocusReleased: { searchField.focus = false; home.focusShownTab() }
         onAddPageRequested: function(initialUrl) { home.openAddPage(initialUrl) }
     }
+
+    // At start and back from another page.
+    StackView.onActivated: focusShownTab()
 
     background: Rectangle { color: Theme.scaffold }
 

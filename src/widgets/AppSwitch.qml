@@ -1,7 +1,7 @@
 // A switch in the app's look, drawn without shaders (the style's thumb needs one that the software
 // renderer lacks).
 //   AppSwitch { checked: appState.isDarkMode; Accessible.name: "Dark Mode"; onToggled: appState.toggleDarkMode() }
-// Mouse, Space and screen readers (press or toggle action) all flip it and emit toggled.
+// Mouse, Space, Enter and screen readers (press or toggle action) all flip it and emit toggled.
 import QtQuick
 import QtQuick.Controls
 import Nookmark
@@ -16,6 +16,8 @@ Switch {
 
     Accessible.onPressAction: control.flip()
     Accessible.onToggleAction: control.flip()
+    Keys.onReturnPressed: control.flip()
+    Keys.onEnterPressed: control.flip()
 
     indicator: Rectangle {
         implicitWidth: 52

@@ -24,7 +24,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: button.tooltip
     Accessible.focusable: true
-    Accessible.onPressAction: button.clicked()
+    Accessible.onPressAction: if (button.enabled) button.clicked()
     Keys.onSpacePressed: button.clicked()
     Keys.onReturnPressed: button.clicked()
     Keys.onEnterPressed: button.clicked()

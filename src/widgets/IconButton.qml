@@ -22,7 +22,7 @@ AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: control.tooltip
-    Accessible.onPressAction: control.clicked()
+    Accessible.onPressAction: if (control.enabled) control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

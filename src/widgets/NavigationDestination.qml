@@ -27,7 +27,11 @@ T.TabButton {
     Accessible.role: Accessible.PageTab
     Accessible.name: control.label
     Accessible.selected: control.selected
-    Accessible.onPressAction: control.clicked()
+    // Like a click, a screen reader's press moves the focus here, off the view being left.
+    Accessible.onPressAction: {
+        control.forceActiveFocus(Qt.OtherFocusReason)
+        control.clicked()
+    }
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

@@ -57,7 +57,11 @@ FocusScope {
                 required property string modelData
                 label: modelData
                 removable: true
-                onRemoveClicked: tagState._removeTag(modelData)
+                onRemoveClicked: {
+                    // The chip and its focused cross go away: keep the keyboard in the editor.
+                    input.forceActiveFocus()
+                    tagState._removeTag(modelData)
+                }
             }
         }
 

@@ -272,6 +272,17 @@ TestCase {
         compare(page.categoryBox.displayText, "Music")
     }
 
+    // Auto-fill is disabled while it runs; pressed from the keyboard it leaves the focus on the link.
+    function test_autoFillFromTheKeyboardKeepsTheFocus() {
+        var page = openPage({})
+        page.urlField.text = "https://maps.app.goo.gl/abc"
+        page.editState.urlText = page.urlField.text
+        page.autoFillButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(page.titleField, "text", "Google Maps Location")
+        verify(page.urlField.activeFocus)
+    }
+
     function test_tabOrder() {
         var page = openPage({})
         page.urlField.forceActiveFocus()

@@ -170,6 +170,22 @@ TestCase {
         verify(!bar.scrolledUnder)
     }
 
+    function test_keyboardGoesToTheShownTab() {
+        var dashboard = shell.home.tabs.children[0]
+        // At start and back from another page the dashboard takes the keys (e.g. to scroll).
+        tryVerify(function() { return dashboard.activeFocus })
+        keyClick(Qt.Key_N, Qt.ControlModifier)
+        tryCompare(Navigation, "depth", 2)
+        tryCompare(Navigation.stack, "busy", false)
+        keyClick(Qt.Key_Escape)
+        tryCompare(Navigation, "depth", 1)
+        tryVerify(function() { return dashboard.activeFocus })
+        // A screen reader's press on a tab takes the keys off the view it leaves.
+        verify(TestSupport.accessiblePress(item("tab2")))
+        verify(item("tab2").activeFocus)
+        verify(!dashboard.activeFocus)
+    }
+
     function test_floatingButtonInSearchMode() {
         startSearch()
         verify(item("fab").visible)

@@ -118,6 +118,15 @@ TestCase {
         compare(chipLabels(owner.field), [])
     }
 
+    // Removing a chip from the keyboard leaves the keyboard in the editor, not on the page.
+    function test_removingAChipByKeyboardKeepsTheFocusInTheEditor() {
+        var owner = makeOwner(["a", "b"])
+        findChild(chips(owner.field)[1], "removeButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(chipLabels(owner.field), ["a"])
+        verify(owner.field.input.activeFocus)
+    }
+
     // Tags the owner adds while the editor is shown appear at once and stay in the next report.
     function test_ownerAdditionsShowAndStay() {
         var owner = makeOwner(["mine"])

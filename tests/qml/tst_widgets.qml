@@ -17,6 +17,8 @@ TestCase {
     Component { id: tagChipComponent; TagChip {} }
     Component { id: badgeComponent; CategoryBadge {} }
     Component { id: iconButtonComponent; IconButton {} }
+    Component { id: appButtonComponent; AppButton { text: "Auto-fill" } }
+    Component { id: switchComponent; AppSwitch {} }
     Component { id: dialogComponent; AppDialog { title: "Delete Reference"; acceptText: "Delete" } }
 
     function init() {
@@ -99,6 +101,35 @@ TestCase {
         keyClick(Qt.Key_Space)
         compare(spy.count, 2)
         keyClick(Qt.Key_Return)
+        compare(spy.count, 3)
+    }
+
+    // A disabled button refuses a screen reader's press as it refuses a click.
+    function test_disabledButtonsRefuseAccessiblePresses_data() {
+        return [ { tag: "IconButton", component: iconButtonComponent },
+                 { tag: "AppButton", component: appButtonComponent } ]
+    }
+    function test_disabledButtonsRefuseAccessiblePresses(data) {
+        var button = createTemporaryObject(data.component, testCase, { enabled: false })
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: button, signalName: "clicked" })
+        TestSupport.accessiblePress(button)
+        mouseClick(button)
+        compare(spy.count, 0)
+        button.enabled = true
+        verify(TestSupport.accessiblePress(button))
+        compare(spy.count, 1)
+    }
+
+    function test_switchFlipsWithSpaceAndEnter() {
+        var control = createTemporaryObject(switchComponent, testCase)
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: control, signalName: "toggled" })
+        control.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Space)
+        verify(control.checked)
+        keyClick(Qt.Key_Return)
+        verify(!control.checked)
+        keyClick(Qt.Key_Enter)
+        verify(control.checked)
         compare(spy.count, 3)
     }
 
