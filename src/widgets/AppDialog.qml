@@ -7,6 +7,7 @@
 //       onRejected: state.confirm.dismiss()
 //   }
 // Cancel, Escape and a click outside all reject. destructive paints the action red (#EF5350).
+// When it closes, the keyboard goes back to where it was before it opened.
 // Open it with deleteDialog.open(); inside a screen state flow use a DialogRequest (see its header).
 import QtQuick
 import QtQuick.Controls
@@ -20,6 +21,8 @@ Dialog {
     property bool acceptEnabled: true
     readonly property Item acceptButton: acceptButton
     readonly property Item cancelButton: cancelButton
+    // Where the keyboard was when the dialog opened; null again if that item goes away.
+    property Item _focusBefore: null
 
     modal: true
     focus: true
@@ -29,7 +32,12 @@ Dialog {
     padding: 24
     topPadding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
+    onAboutToShow: _focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: {
+        if (_focusBefore && _focusBefore.visible)
+            _focusBefore.forceActiveFocus(Qt.PopupFocusReason)
+        _focusBefore = null
+    }
 
     background: Rectangle {
         color: Theme.surfaceContainerHigh

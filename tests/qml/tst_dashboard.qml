@@ -311,11 +311,22 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryCompare(second.deleteDialog, "visible", false)
         compare(appState.totalCount, 30)
+        verify(second.activeFocus, "back on the card after cancelling")
+
+        // Deleting it from the keyboard hands the keys to the card that takes its place.
+        keyClick(Qt.Key_Delete)
+        tryCompare(second.deleteDialog, "opened", true)
+        second.deleteDialog.acceptButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(appState, "totalCount", 29)
+        tryVerify(function() { return list.currentItem && list.currentItem.activeFocus }, 2000,
+                  "a card has the focus, not: " + testCase.Window.activeFocusItem)
+        compare(list.currentItem.title, "Card 27")
 
         // Scrolling far builds the cards below lazily.
-        verify(list.count === 30)
+        verify(list.count === 29)
         list.positionViewAtEnd()
         wait(20)
-        verify(list.itemAtIndex(29) !== null)
+        verify(list.itemAtIndex(28) !== null)
     }
 }
