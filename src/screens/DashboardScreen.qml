@@ -25,26 +25,6 @@ FocusScope {
         var bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
         list.contentY = Math.max(top, Math.min(bottom, list.contentY + delta))
     }
-    // A card that leaves the list with the keys (e.g. deleted from the keyboard, after its dialog)
-    // drops them on the window; the card now in its place takes them. Dialogs in between do not
-    // count as the keys leaving the cards.
-    property bool keysOnCard: false
-    Connections {
-        target: dashboard.Window.window
-        function onActiveFocusItemChanged() {
-            var window = dashboard.Window.window
-            var item = window.activeFocusItem
-            if (item === window.contentItem) {
-                if (dashboard.keysOnCard && dashboard.visible && list.count > 0)
-                    dashboard.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
-                return
-            }
-            while (item && item !== list.contentItem && item !== dashboard.Overlay.overlay)
-                item = item.parent
-            if (item !== dashboard.Overlay.overlay)
-                dashboard.keysOnCard = item === list.contentItem
-        }
-    }
     function focusCard(index) {
         if (index < 0 || index >= list.count)
             return
@@ -52,6 +32,12 @@ FocusScope {
         list.positionViewAtIndex(index, ListView.Contain)
         if (list.currentItem)
             list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    // A card deleted from the keyboard hands the keys to the card now in its place.
+    CardFocusKeeper {
+        list: list
+        onKeysDropped: dashboard.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
     }
 
     ListView {

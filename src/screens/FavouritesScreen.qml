@@ -25,6 +25,12 @@ FocusScope {
         list.contentY = Math.max(top, Math.min(bottom, list.contentY + delta))
     }
 
+    // A card deleted from the keyboard hands the keys to the card now in its place.
+    CardFocusKeeper {
+        list: list
+        onKeysDropped: favourites.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
+    }
+
     ListView {
         id: list
         objectName: "favouritesList"

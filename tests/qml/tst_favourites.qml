@@ -104,6 +104,21 @@ TestCase {
         compare(appState.favCount, 0)
     }
 
+    function test_deletingAFocusedCardHandsTheKeysToTheNext() {
+        makeShell(library)
+        var list = shell.favourites.list
+        var first = list.itemAtIndex(0)
+        first.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Delete)
+        tryCompare(first.deleteDialog, "opened", true)
+        first.deleteDialog.acceptButton.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        tryCompare(appState, "favCount", 2)
+        tryVerify(function() { return list.currentItem && list.currentItem.activeFocus }, 2000,
+                  "a card has the keys")
+        compare(list.currentItem.title, titles()[0])
+    }
+
     function test_markingJoinsTheList() {
         makeShell(library)
         appState.setCategory("Talks")
