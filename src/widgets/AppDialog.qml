@@ -34,7 +34,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onAboutToShow: _focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
     onClosed: {
-        if (_focusBefore && _focusBefore.visible)
+        // Only when nothing else has taken the keys meanwhile (they rest on the window's root).
+        var window = parent ? parent.Window.window : null
+        if (_focusBefore && _focusBefore.visible && window && window.activeFocusItem === window.contentItem)
             _focusBefore.forceActiveFocus(Qt.PopupFocusReason)
         _focusBefore = null
     }

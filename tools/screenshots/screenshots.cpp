@@ -81,7 +81,10 @@ const QString resetScript = u"while (stack.depth > 1) stack.pop(null, StackView.
                             u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
                             u"dashboard.list.headerItem.toolbar.sortMenu.close();"
                             u"for (var i = 0; i < dashboard.list.count; ++i) { var card = dashboard.list.itemAtIndex(i);"
-                            u" if (card) { card.expanded = false; if (card.deleteDialog) card.deleteDialog.close() } }"_s;
+                            u" if (card) { card.expanded = false; if (card.deleteDialog) card.deleteDialog.close() } }"
+                            // The keys rest on the page itself: a list holding them would give them to its
+                            // first card when a scene refilters it.
+                            u"home.tabs.children[0].focus = false; home.forceActiveFocus();"_s;
 
 // The clipboard holds no address, so quick paste asks for one.
 class EmptyClipboard : public Clipboard
