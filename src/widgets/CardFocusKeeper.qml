@@ -23,10 +23,11 @@ Item {
                     keeper.keysDropped()
                 return
             }
-            while (item && item !== keeper.list.contentItem && item !== keeper.Overlay.overlay)
+            // Up to the overlay (a dialog) or to the list's own child: a card, or its header or footer.
+            while (item && item.parent !== keeper.list.contentItem && item !== keeper.Overlay.overlay)
                 item = item.parent
             if (item !== keeper.Overlay.overlay)
-                keeper.keysOnCard = item === keeper.list.contentItem
+                keeper.keysOnCard = item !== null && item !== keeper.list.headerItem && item !== keeper.list.footerItem
         }
     }
 }
