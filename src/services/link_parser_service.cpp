@@ -1,5 +1,8 @@
 #include "services/link_parser_service.h"
 
+#include "services/html_entities.h"
+#include "services/http_body_decoder.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -94,43 +97,21 @@ std::optional<QString> percentDecodeUtf8(QStringView text)
     return decoded;
 }
 
-// Decodes a body by its Content-Type: the named charset, else UTF-8 for JSON and Latin-1 for
-// anything else. nullopt for a malformed Content-Type, an unknown charset or undecodable bytes.
-std::optional<QString> decodeBody(const QByteArray &contentType, const QByteArray &body, bool complete)
+// A found title as it is suggested: white space runs (line breaks and tabs too) as one space,
+// trimmed, and cut to maxTitleLength without splitting a surrogate pair, so that no page can
+// hand the form a text too long to lay out.
+QString boundedTitle(const QString &text)
 {
-    std::optional<QStringDecoder> decoder;
-    const auto flags = complete ? QStringDecoder::Flag::Stateless : QStringDecoder::Flag::Default;
-    if (contentType.isEmpty()) {
-        decoder.emplace(QStringDecoder::Latin1, flags);
-    } else {
-        const QList<QByteArray> parts = contentType.split(';');
-        const QByteArray mimeType = parts.first().trimmed().toLower();
-        const qsizetype slash = mimeType.indexOf('/');
-        if (slash <= 0 || slash == mimeType.size() - 1)
-            return std::nullopt;
-        QByteArray charset;
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            const QByteArray parameter = parts[i].trimmed();
-            const qsizetype equals = parameter.indexOf('=');
-            if (equals > 0 && parameter.left(equals).trimmed().toLower() == "charset") {
-                charset = parameter.mid(equals + 1).trimmed();
-                if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                    charset = charset.mid(1, charset.size() - 2);
-            }
-        }
-        if (!charset.isEmpty())
-            decoder.emplace(charset.constData(), flags);
-        else if (mimeType == "application/json")
-            decoder.emplace(QStringDecoder::Utf8, flags);
-        else
-            decoder.emplace(QStringDecoder::Latin1, flags);
+    QString title = text.simplified();
+    if (title.size() > LinkParserService::maxTitleLength) {
+        qsizetype length = LinkParserService::maxTitleLength;
+        if (title[length - 1].isHighSurrogate())
+            --length;
+        title.truncate(length);
+        if (title.endsWith(u' '))
+            title.chop(1);
     }
-    if (!decoder->isValid())
-        return std::nullopt;
-    QString text = decoder->decode(body);
-    if (decoder->hasError())
-        return std::nullopt;
-    return text;
+    return title;
 }
 
 } // namespace
@@ -201,9 +182,11 @@ QCoro::Task<ParsedLink> LinkParserService::_parseYouTube(QString url)
     const QUrl endpoint(u"https://www.youtube.com/oembed?url="_s + watchUrl + u"&format=json"_s, QUrl::TolerantMode);
     const std::optional<Response> response = co_await _get(QNetworkRequest(_redirected(endpoint)), oEmbedTimeLimit);
     if (response && response->status == 200 && response->complete) {
-        const std::optional<QString> body = decodeBody(response->contentType, response->body, true);
-        if (const std::optional<QString> found = body ? oEmbedTitle(*body) : std::nullopt) {
-            title = _unescapeJson(*found);
+        const std::optional<QString> body = HttpBodyDecoder::decode(response->contentType, response->body, true);
+        const std::optional<QString> found = body ? oEmbedTitle(*body) : std::nullopt;
+        // A title of white space alone counts as none.
+        if (const QString bounded = found ? boundedTitle(_unescapeJson(*found)) : QString(); !bounded.isEmpty()) {
+            title = bounded;
             description = u"YouTube: "_s + title;
         }
     }
@@ -216,11 +199,10 @@ std::optional<ParsedLink> LinkParserService::_parseWikipedia(const QString &url)
     QString title = u"Wikipedia Article"_s;
     const QRegularExpressionMatch match = article.match(url);
     if (match.hasMatch()) {
-        const std::optional<QString> decoded = percentDecodeUtf8(match.capturedView(1));
+        std::optional<QString> decoded = percentDecodeUtf8(match.capturedView(1));
         if (!decoded)
             return std::nullopt;
-        title = *decoded;
-        title.replace(u'_', u' ');
+        title = boundedTitle(decoded->replace(u'_', u' '));
     }
     return ParsedLink(title, u"Wikipedia: "_s + title, u"Books"_s, {u"Wikipedia"_s, u"Reference"_s});
 }
@@ -267,19 +249,21 @@ QCoro::Task<ParsedLink> LinkParserService::_parseGenericUrl(QString url)
     request.setRawHeader("User-Agent", kUserAgent);
     const std::optional<Response> response = co_await _get(request, pageTimeLimit);
     if (response && response->status == 200) {
-        if (const std::optional<QString> body = decodeBody(response->contentType, response->body, response->complete)) {
+        if (const std::optional<QString> body
+            = HttpBodyDecoder::decode(response->contentType, response->body, response->complete)) {
             static const QRegularExpression titleElement(u"<title[^>]*>([^<]+)</title>"_s,
                                                          QRegularExpression::CaseInsensitiveOption);
             const QRegularExpressionMatch match = titleElement.match(*body);
             if (match.hasMatch()) {
-                QString raw = match.captured(1).trimmed();
+                // As a browser shows it: references resolved, then white space collapsed.
+                QString raw = HtmlEntities::decode(match.capturedView(1)).simplified();
                 for (const QString &suffix : titleSuffixes()) {
                     if (raw.endsWith(suffix)) {
                         raw.chop(suffix.size());
                         break;
                     }
                 }
-                title = raw;
+                title = boundedTitle(raw);
                 description = u"From "_s + host;
             }
         }
@@ -336,6 +320,8 @@ QCoro::Task<std::optional<LinkParserService::Response>> LinkParserService::_get(
     };
     auto exchange = std::make_shared<Exchange>();
     QNetworkReply *reply = m_network->get(request);
+    // Also bounds what the network layer holds for us between two reads.
+    reply->setReadBufferSize(maxBodyBytes);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) {
         r->disconnect();
         r->deleteLater();

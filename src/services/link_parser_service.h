@@ -32,8 +32,11 @@ public:
     static constexpr std::chrono::milliseconds oEmbedTimeLimit{5000};
     static constexpr std::chrono::milliseconds pageTimeLimit{6000};
     static constexpr int maxRedirects = 5;
-    // Enough to hold the head of any real page; the rest of a huge body is not read.
-    static constexpr qint64 maxBodyBytes = 2 * 1024 * 1024;
+    // Enough to hold the head of any real page, which is all that is searched; the rest of a
+    // huge or endless body is not read.
+    static constexpr qint64 maxBodyBytes = 1024 * 1024;
+    // A suggested title is cut to this many characters.
+    static constexpr qsizetype maxTitleLength = 1000;
 
 private:
     LinkParserService();

@@ -35,6 +35,14 @@ StubResponse redirectTo(const QByteArray &location)
     return response;
 }
 
+QByteArray htmlFixture(const QString &name)
+{
+    QFile file(QStringLiteral(NOOKMARK_TEST_DATA "/html/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
 ParsedLink parse(const QString &url)
 {
     return QCoro::waitFor(LinkParserService::instance().parse(url));
@@ -94,6 +102,9 @@ private Q_SLOTS:
             << u"Wikipedia: AC/DC+more"_s << u"Books"_s << wikipedia;
         QTest::addRow("wikipedia unencoded letters") << u"https://de.wikipedia.org/wiki/Köln"_s << u"Köln"_s
                                                      << u"Wikipedia: Köln"_s << u"Books"_s << wikipedia;
+        QTest::addRow("wikipedia long article cut")
+            << u"https://en.wikipedia.org/wiki/"_s + QString(1200, u'A') << QString(1000, u'A')
+            << u"Wikipedia: "_s + QString(1000, u'A') << u"Books"_s << wikipedia;
         QTest::addRow("wikipedia without article") << u"https://www.wikipedia.org/"_s << u"Wikipedia Article"_s
                                                    << u"Wikipedia: Wikipedia Article"_s << u"Books"_s << wikipedia;
         QTest::addRow("wikipedia bad escape") << u"https://en.wikipedia.org/wiki/100%_sure"_s << u"en.wikipedia.org"_s
@@ -173,6 +184,9 @@ private Q_SLOTS:
         QTest::addRow("replacement order") << 200 << QByteArray("{\"title\":\"\\\\u0026\"}") << u"\\&"_s;
         QTest::addRow("utf-8 body") << 200 << QByteArray("{\"title\":\"Café\"}") << u"Café"_s;
         QTest::addRow("first title member") << 200 << QByteArray("{\"title\":\"One\",\"title\":\"Two\"}") << u"One"_s;
+        QTest::addRow("long title cut") << 200 << QByteArray("{\"title\":\"" + QByteArray(5000, 'x') + "\"}")
+                                        << QString(1000, u'x');
+        QTest::addRow("white space only") << 200 << QByteArray("{\"title\":\"   \"}") << QString();
         QTest::addRow("white space after colon") << 200 << QByteArray("{\"title\": \"Spaced\"}") << QString();
         QTest::addRow("empty title") << 200 << QByteArray("{\"title\":\"\"}") << QString();
         QTest::addRow("unterminated title") << 200 << QByteArray("{\"title\":\"never ends") << QString();
@@ -210,10 +224,11 @@ private Q_SLOTS:
                                                << u"Story"_s;
         QTest::addRow("suffix cut once") << QByteArray("text/html")
                                          << QByteArray("<title>Topic | Wikipedia - YouTube</title>") << u"Topic | Wikipedia"_s;
-        QTest::addRow("line break inside stays") << QByteArray("text/html") << QByteArray("<title>Two\nlines</title>")
-                                                 << u"Two\nlines"_s;
-        QTest::addRow("entities not decoded") << QByteArray("text/html") << QByteArray("<title>Fish &amp; chips</title>")
-                                              << u"Fish &amp; chips"_s;
+        QTest::addRow("white space collapsed")
+            << QByteArray("text/html") << QByteArray("<title>Two\n\tlines \r\n  here</title>") << u"Two lines here"_s;
+        QTest::addRow("references decoded before the suffix cut")
+            << QByteArray("text/html") << QByteArray("<title>Fish &amp; chips&nbsp;- BBC News</title>")
+            << u"Fish & chips"_s;
         QTest::addRow("first title only") << QByteArray("text/html")
                                           << QByteArray("<title>First</title><title>Second</title>") << u"First"_s;
         QTest::addRow("latin-1 named") << QByteArray("text/html; charset=ISO-8859-1")
@@ -226,6 +241,12 @@ private Q_SLOTS:
                                        << QByteArray("{\"x\":\"<title>Caf\xc3\xa9</title>\"}") << u"Café"_s;
         QTest::addRow("windows-1252") << QByteArray("text/html; charset=windows-1252")
                                       << QByteArray("<title>\x93quoted\x94</title>") << u"\u201cquoted\u201d"_s;
+        QTest::addRow("latin-1 label read as windows-1252")
+            << QByteArray("text/html; charset=iso-8859-1") << QByteArray("<title>\x93quoted\x94</title>")
+            << u"\u201cquoted\u201d"_s;
+        QTest::addRow("unknown charset falls back")
+            << QByteArray("text/html; charset=x-no-such-charset") << QByteArray("<title>Caf\xe9 \x93ok\x94</title>")
+            << u"Café \u201cok\u201d"_s;
         QTest::addRow("no content type") << QByteArray() << QByteArray("<title>Bare</title>") << u"Bare"_s;
         QTest::addRow("white space only") << QByteArray("text/html") << QByteArray("<title>   </title>") << QString();
     }
@@ -246,6 +267,74 @@ private Q_SLOTS:
         QCOMPARE(m_stub->requests().first().headers.value("user-agent"), QByteArray("Mozilla/5.0 Nookmark/1.0"));
     }
 
+    // The charset comes from a byte-order mark, the header, a <meta> early in the page, in that
+    // order, else the fallback.
+    void pageCharset_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+
+        const QString cafe = u"Café crème"_s;
+        QTest::addRow("meta charset only") << QByteArray("text/html") << htmlFixture(u"meta-charset.html"_s) << cafe;
+        QTest::addRow("http-equiv") << QByteArray("text/html") << htmlFixture(u"http-equiv.html"_s) << u"Привет, мир"_s;
+        QTest::addRow("utf-8 mark") << QByteArray("text/html") << htmlFixture(u"bom-utf8.html"_s) << cafe;
+        QTest::addRow("utf-16 mark") << QByteArray("text/html") << htmlFixture(u"bom-utf16le.html"_s) << cafe;
+        QTest::addRow("mark wins over header")
+            << QByteArray("text/html; charset=iso-8859-1") << htmlFixture(u"bom-utf8.html"_s) << cafe;
+        QTest::addRow("header wins over meta")
+            << QByteArray("text/html; charset=utf-8") << htmlFixture(u"header-wins.html"_s) << cafe;
+        QTest::addRow("unknown header charset, meta read")
+            << QByteArray("text/html; charset=x-no-such-charset") << htmlFixture(u"meta-charset.html"_s) << cafe;
+        QTest::addRow("meta after the first 1,024 bytes") << QByteArray("text/html")
+                                                          << QByteArray("<html><head><!--" + QByteArray(1024, ' ')
+                                                                 + "--><meta charset=\"utf-8\">"
+                                                                   "<title>Caf\xc3\xa9</title>")
+                                                          << u"Caf\u00c3\u00a9"_s;
+        QTest::addRow("meta inside another tag's value")
+            << QByteArray("text/html")
+            << QByteArray("<html><body data-x='<meta charset=\"utf-8\">'><title>Caf\xc3\xa9</title>")
+            << u"Caf\u00c3\u00a9"_s;
+        QTest::addRow("character references") << QByteArray("text/html") << htmlFixture(u"entities.html"_s)
+                                              << u"Tom & Jerry – Café “live” <3 &bogus; \ufffd"_s;
+    }
+
+    void pageCharset()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        m_stub->route(u"/page"_s, html(body, contentType));
+        QCOMPARE(parse(u"https://www.example.org/page"_s),
+            ParsedLink(title, u"From example.org"_s, u"General"_s, { u"example"_s }));
+    }
+
+    // A page title is stored collapsed and cut, never longer than 1,000 characters.
+    void pageTitleBound_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("title");
+
+        QTest::addRow("cut at 1,000") << QString(1500, u'a') << QString(1000, u'a');
+        QTest::addRow("1,000 kept whole") << QString(1000, u'a') << QString(1000, u'a');
+        const QString smiley = u"\U0001F600"_s;
+        QTest::addRow("surrogate pair not split") << QString(999, u'a') + smiley << QString(999, u'a');
+        QTest::addRow("surrogate pair that fits")
+            << QString(998, u'a') + smiley + u"b"_s << QString(998, u'a') + smiley;
+        QTest::addRow("collapsed before the cut, no trailing space")
+            << u"  abc\n\t"_s.repeated(400) << u"abc "_s.repeated(250).chopped(1);
+        QTest::addRow("references count once decoded") << u"&amp;"_s.repeated(1200) << QString(1000, u'&');
+    }
+
+    void pageTitleBound()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, title);
+        m_stub->route(u"/long"_s, html("<html><head><title>" + written.toUtf8() + "</title></head></html>"));
+        QCOMPARE(parse(u"https://www.example.org/long"_s),
+            ParsedLink(title, u"From example.org"_s, u"General"_s, { u"example"_s }));
+    }
+
     // Every way the page can fail leaves the suggestion derived from the host.
     void pageFailure_data()
     {
@@ -258,7 +347,6 @@ private Q_SLOTS:
         created.status = 201;
         QTest::addRow("status other than 200") << created;
         QTest::addRow("no title element") << html("<html><body>Hi</body></html>");
-        QTest::addRow("unknown charset") << html("<title>Hidden</title>", "text/html; charset=x-no-such-charset");
         QTest::addRow("content type without a type") << html("<title>Hidden</title>", "; charset=utf-8");
         QTest::addRow("invalid utf-8") << html("<title>Bad \xff\xfe bytes</title>", "text/html; charset=utf-8");
         QByteArray binary;
@@ -331,13 +419,26 @@ private Q_SLOTS:
                  ParsedLink(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, {u"127"_s}));
     }
 
-    // Only the head of a huge page is read; its title is still found.
+    // Only the head of a huge page is read: a title there is found, one far into the body is not.
+    void hugePage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+
+        const QByteArray filler(20 * 1024 * 1024, 'x');
+        QTest::addRow("title at the start")
+            << "<html><head><title>Big one</title></head><body>" + filler << u"Big one"_s;
+        QTest::addRow("title past the first 1.5 MB")
+            << "<html><head>" + filler.left(1536 * 1024) + "<title>Too late</title>" + filler << u"127.0.0.1"_s;
+        QTest::addRow("unterminated title") << "<html><head><title>" + filler << u"127.0.0.1"_s;
+    }
+
     void hugePage()
     {
-        QByteArray body = "<html><head><title>Big one</title></head><body>";
-        body += QByteArray(20 * 1024 * 1024, 'x');
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
         m_stub->route(u"/huge"_s, html(body));
-        QCOMPARE(parse(stubUrl(u"/huge"_s)).title(), u"Big one"_s);
+        QCOMPARE(parse(stubUrl(u"/huge"_s)).title(), title);
     }
 
     // Slow or silent servers are cut off at the limit; the parses run side by side.
