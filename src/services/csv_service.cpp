@@ -126,8 +126,9 @@ CsvService::ImportResult referencesFromUtf8(QByteArrayView text)
         QString category = textCell(columns[Category]);
         const QString favourite = value(columns[Favourite]);
         references.append(Reference(wholeNumber(value(columns[Sl])).value_or(number), std::move(url), std::move(title),
-            textCell(columns[Description]), category.isEmpty() ? u"General"_s : std::move(category), textCell(columns[Tags]),
-            favourite.size() == 4 && favourite.toUpper() == u"TRUE"_s, std::nullopt, now, now));
+            textCell(columns[Description]), category.isEmpty() ? u"General"_s : std::move(category),
+            textCell(columns[Tags]), favourite.size() == 4 && favourite.toUpper() == u"TRUE"_s, std::nullopt, now,
+            now));
     });
     // A quote left open swallows every row after it: nothing of such a file can be trusted.
     if (unclosed >= 0) {

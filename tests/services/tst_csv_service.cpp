@@ -220,7 +220,7 @@ private Q_SLOTS:
                  withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
         const QList<Reference> library = {
             Reference(12, u"https://a.example/x"_s, u"Title, with \"quotes\""_s, u"line\r\nbreak"_s, u"News"_s,
-                      u"one, two"_s, true),
+                u"one, two"_s, true),
             Reference(-3, QString(), u" spaced "_s, QString(), u"Books"_s, u"solo"_s, false),
             Reference(4, u"=1"_s, u"+1"_s, u"-1"_s, u"@1"_s, u"-a, b"_s, false),
         };
