@@ -104,21 +104,24 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
         return;
     }
 
-    std::optional<QList<Reference>> parsed;
-    printFigure("csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(*exported)); }));
-    if (!parsed || parsed->size() != library.size())
-        std::fprintf(stderr, "csv_import_parse read %lld of %d rows\n", parsed ? qint64(parsed->size()) : -1LL, n);
+    CsvService::ImportResult parsed;
+    printFigure(
+        "csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(*exported)); }));
+    if (parsed.outcome != CsvService::ImportResult::Outcome::Imported || parsed.references.size() != library.size())
+        std::fprintf(stderr, "csv_import_parse read %lld of %d rows (outcome %d)\n", qint64(parsed.references.size()),
+            n, int(parsed.outcome));
 
     try {
         AppState state;
         awaitTask(state.init());
-        printFigure("csv_import_total", n, medianMs(
-                        kRuns,
-                        [&] {
-                            const auto references = CsvService::readReferences(readAll(*exported));
-                            awaitTask(state.bulkImport(*references));
-                        },
-                        [&] { awaitTask(state.resetToDefaults()); }));
+        printFigure("csv_import_total", n,
+            medianMs(
+                kRuns,
+                [&] {
+                    const auto imported = CsvService::readReferences(readAll(*exported));
+                    awaitTask(state.bulkImport(imported.references));
+                },
+                [&] { awaitTask(state.resetToDefaults()); }));
         if (state.totalCount() != n)
             std::fprintf(stderr, "csv_import_total holds %d of %d references\n", state.totalCount(), n);
     } catch (const std::exception &error) {

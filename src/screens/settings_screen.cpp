@@ -87,6 +87,26 @@ QCoro::Task<> SettingsScreenState::_exportCsv()
     Toast::instance()->show(exported ? u"Exported successfully"_s : u"Export failed"_s);
 }
 
+QString SettingsScreenState::importFailureMessage(const CsvService::ImportResult &result)
+{
+    using Outcome = CsvService::ImportResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Imported:
+        break;
+    case Outcome::UnclosedQuote:
+        return u"Import failed: a quoted field that starts on line %1 is never closed"_s.arg(result.line);
+    case Outcome::NoKnownColumns: {
+        QStringList titles = CsvService::importColumnTitles();
+        const QString last = titles.takeLast();
+        return u"No known columns: the first line must name %1 or %2"_s.arg(titles.join(u", "_s), last);
+    }
+    case Outcome::Cancelled:
+    case Outcome::Unreadable:
+        return u"Import cancelled or failed"_s;
+    }
+    return {};
+}
+
 QCoro::Task<> SettingsScreenState::_importCsv()
 {
     if (m_importing || !m_appState)
@@ -94,23 +114,24 @@ QCoro::Task<> SettingsScreenState::_importCsv()
     QPointer<SettingsScreenState> self(this);
     QPointer<AppState> appState = m_appState;
     setBusy(m_importing, true);
-    std::optional<QList<Reference>> imported;
+    CsvService::ImportResult imported { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
     try {
         imported = co_await CsvService::instance().importFromFile();
     } catch (const std::exception &) {
-        imported.reset();
+        imported = { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
     }
     if (!self)
         co_return;
-    if (!imported || !appState) {
+    if (imported.outcome != CsvService::ImportResult::Outcome::Imported || !appState) {
         setBusy(m_importing, false);
-        Toast::instance()->show(u"Import cancelled or failed"_s);
+        const QString failure = importFailureMessage(imported);
+        Toast::instance()->show(failure.isEmpty() ? u"Import cancelled or failed"_s : failure);
         co_return;
     }
-    const qsizetype count = imported->size();
+    const qsizetype count = imported.references.size();
     bool stored = true;
     try {
-        co_await appState->bulkImport(std::move(*imported));
+        co_await appState->bulkImport(std::move(imported.references));
     } catch (const std::exception &) {
         stored = false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/app_state.h"
+#include "services/csv_service.h"
 #include "widgets/dialog_request.h"
 
 #include <QCoro/QCoroTask>
@@ -58,6 +59,8 @@ public:
     // "tel:" and the number without spaces; "mailto:" and the address.
     [[nodiscard]] static QUrl phoneUrl(const QString &phone);
     [[nodiscard]] static QUrl emailUrl(const QString &address);
+    // What the user is told when an import read nothing to store; empty for a successful read.
+    [[nodiscard]] static QString importFailureMessage(const CsvService::ImportResult &result);
     // Only the exact word confirms a reset.
     [[nodiscard]] static bool isResetConfirmation(const QString &typed);
 

@@ -12,6 +12,21 @@ bool needsQuotes(QStringView value)
     return false;
 }
 
+bool startsFormula(char16_t c)
+{
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// Whether the value, past any leading apostrophes, begins like a formula. Counting the apostrophes
+// makes the guard reversible for a value that already starts with one, such as '=x.
+bool looksLikeFormula(QStringView value)
+{
+    qsizetype i = 0;
+    while (i < value.size() && value[i] == u'\'')
+        ++i;
+    return i < value.size() && startsFormula(value[i].unicode());
+}
+
 } // namespace
 
 void CsvFormat::appendField(QString &out, QStringView value)
@@ -29,6 +44,25 @@ void CsvFormat::appendField(QString &out, QStringView value)
     }
     out.append(value.mid(from));
     out.append(u'"');
+}
+
+void CsvFormat::appendTextField(QString &out, QStringView value)
+{
+    if (!looksLikeFormula(value)) {
+        appendField(out, value);
+        return;
+    }
+    QString guarded;
+    guarded.reserve(value.size() + 1);
+    guarded.append(u'\'');
+    guarded.append(value);
+    appendField(out, guarded);
+}
+
+void CsvFormat::removeFormulaGuard(QString &cell)
+{
+    if (cell.size() > 1 && cell[0] == u'\'' && looksLikeFormula(QStringView(cell).sliced(1)))
+        cell.remove(0, 1);
 }
 
 QString CsvFormat::write(const QList<QStringList> &rows)

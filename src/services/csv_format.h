@@ -21,18 +21,29 @@ public:
     // The rows as CSV text, without byte-order mark.
     [[nodiscard]] static QString write(const QList<QStringList> &rows);
 
-    // Splits text into rows of cells. Outside quotes a row ends at CR LF or a lone LF; a line
-    // break at the very end adds no row. A cell that starts with a quote runs to its closing
-    // quote ("" for one quote) and takes any text after it up to the next separator; an
-    // unterminated quote runs to the end. Cells keep their text exactly as written.
+    // Writes a text cell: one that a spreadsheet would take for a formula (it begins with =, +, -,
+    // @, tab or CR, after any apostrophes) gets one more leading apostrophe, so it shows as text.
+    static void appendTextField(QString &out, QStringView value);
+    // Undoes that guard on a cell read back: one leading apostrophe goes when what follows it
+    // would read as a formula. Every other cell is kept, apostrophes included.
+    static void removeFormulaGuard(QString &cell);
+
+    // Splits text into rows of cells. Outside quotes a row ends at CR LF, a lone LF or a lone CR;
+    // a line break at the very end adds no row. A cell that starts with a quote runs to its
+    // closing quote ("" for one quote) and takes any text after it up to the next separator.
+    // Cells keep their text exactly as written. An unterminated quoted cell runs to the end.
     [[nodiscard]] static QList<QStringList> read(QStringView text);
 
     // The same split without a copy of every cell: onRow(cells) gets each row as views that
     // stay valid only during the call. Works on UTF-16 text (QStringView) and on UTF-8 bytes
     // (QByteArrayView): the characters that shape a row are ASCII, which UTF-8 never uses inside
-    // another character.
+    // another character. Returns where in text an unterminated quoted cell starts, or -1.
     template<typename View, typename OnRow>
-    static void forEachRow(View text, OnRow &&onRow);
+    static qsizetype forEachRow(View text, OnRow &&onRow);
+
+    // The line (from 1) that holds position at in text; CR LF, LF and a lone CR each end a line.
+    template<typename View>
+    [[nodiscard]] static qsizetype lineAt(View text, qsizetype at);
 
 private:
     static char16_t unit(QChar c) { return c.unicode(); }
@@ -42,8 +53,9 @@ private:
     static qsizetype quoteFrom(View text, qsizetype from);
     // One cell starting at i: its text as a view into text, or in scratch when its quotes had
     // to be undone. Returns the index just past the cell.
+    // Sets unclosed to the opening quote's index when the cell is never closed.
     template<typename View, typename Owned>
-    static qsizetype readCell(View text, qsizetype i, View &cell, Owned &scratch);
+    static qsizetype readCell(View text, qsizetype i, View &cell, Owned &scratch, qsizetype &unclosed);
 };
 
 template<typename View>
@@ -55,14 +67,14 @@ qsizetype CsvFormat::quoteFrom(View text, qsizetype from)
 }
 
 template<typename View, typename Owned>
-qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch)
+qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch, qsizetype &unclosed)
 {
     const qsizetype n = text.size();
     const auto *data = text.data();
     const auto cellEnd = [&](qsizetype from) {
         while (from < n) {
             const char16_t c = unit(data[from]);
-            if (c == u',' || c == u'\n' || (c == u'\r' && from + 1 < n && unit(data[from + 1]) == u'\n'))
+            if (c == u',' || c == u'\n' || c == u'\r')
                 break;
             ++from;
         }
@@ -74,9 +86,10 @@ qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch
         return end;
     }
 
-    ++i;
+    const qsizetype opening = i++;
     const qsizetype quote = quoteFrom(text, i);
     if (quote < 0) { // unterminated: the rest of the text
+        unclosed = opening;
         cell = text.sliced(i);
         return n;
     }
@@ -93,6 +106,7 @@ qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch
     while (true) {
         const qsizetype next = quoteFrom(text, i);
         if (next < 0) {
+            unclosed = opening;
             scratch.append(text.sliced(i));
             i = n;
             break;
@@ -113,13 +127,14 @@ qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch
 }
 
 template<typename View, typename OnRow>
-void CsvFormat::forEachRow(View text, OnRow &&onRow)
+qsizetype CsvFormat::forEachRow(View text, OnRow &&onRow)
 {
     // What an unquoted cell is built in: a QString for text, a QByteArray for bytes.
     using Owned = std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>;
     const qsizetype n = text.size();
+    qsizetype unclosed = -1;
     if (n == 0)
-        return;
+        return unclosed;
     QList<View> cells;
     // Cells whose quotes had to be undone. Moving a QString or QByteArray keeps its characters in
     // place, so views stay valid while the vector grows.
@@ -128,7 +143,7 @@ void CsvFormat::forEachRow(View text, OnRow &&onRow)
     while (true) {
         View cell;
         Owned own;
-        i = readCell(text, i, cell, own);
+        i = readCell(text, i, cell, own, unclosed);
         if (!own.isNull()) {
             unquoted.push_back(std::move(own));
             cell = View(unquoted.back());
@@ -136,22 +151,34 @@ void CsvFormat::forEachRow(View text, OnRow &&onRow)
         cells.append(cell);
         if (i >= n) {
             onRow(std::as_const(cells));
-            return;
+            return unclosed;
         }
         if (unit(text[i]) == u',') {
             ++i;
             if (i == n) { // a trailing comma leaves one empty cell
                 cells.append(View());
                 onRow(std::as_const(cells));
-                return;
+                return unclosed;
             }
             continue;
         }
-        i += unit(text[i]) == u'\r' ? 2 : 1;
+        i += unit(text[i]) == u'\r' && i + 1 < n && unit(text[i + 1]) == u'\n' ? 2 : 1;
         onRow(std::as_const(cells));
         cells.clear();
         unquoted.clear();
         if (i >= n)
-            return;
+            return unclosed;
     }
+}
+
+template<typename View>
+qsizetype CsvFormat::lineAt(View text, qsizetype at)
+{
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < at && i < text.size(); ++i) {
+        const char16_t c = unit(text[i]);
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < text.size() && unit(text[i + 1]) == u'\n')))
+            ++line;
+    }
+    return line;
 }

@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
+#include <cerrno>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -15,24 +18,34 @@ namespace {
 
 constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
-void appendRow(QString &out, std::initializer_list<QStringView> cells)
+// Sl and Favourite are numbers and words we write ourselves; every other cell is the user's text.
+void appendRow(QString &out, QStringView sl, const Reference &r)
 {
-    bool first = true;
-    for (const QStringView cell : cells) {
-        if (!first)
-            out.append(u',');
-        first = false;
-        CsvFormat::appendField(out, cell);
+    out.append(sl);
+    for (const QString *text : { &r.url(), &r.title(), &r.description(), &r.category(), &r.tags() }) {
+        out.append(u',');
+        CsvFormat::appendTextField(out, *text);
     }
+    out.append(r.isFavourite() ? u",TRUE" : u",FALSE");
 }
 
-// Replaces any file of that name, and leaves no half-written file behind on failure.
+// A file system that cannot sync a file (EINVAL, EROFS) gives no error we could act on.
+bool syncToDisk(int handle)
+{
+    return ::fsync(handle) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+// Replaces any file of that name only once every byte is on disk; on failure the temporary file
+// goes and an earlier file of that name stays as it was. QSaveFile::commit() alone reports success
+// when its final flush fails (a full disk), so the flush and the sync are checked before it.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError
+        && syncToDisk(file.handle());
+    if (!written) {
         file.cancelWriting();
         return false;
     }
@@ -53,60 +66,79 @@ std::optional<qint64> wholeNumber(QStringView text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-struct ImportColumns
-{
-    qsizetype url = -1, title = -1, sl = -1, description = -1, category = -1, tags = -1, favourite = -1;
-};
+// The columns an import reads, in the order of CsvService::importColumnTitles().
+enum Column { Url, Title, Sl, Description, Category, Tags, Favourite, ColumnCount };
+// Each column's index in a row, or -1 when the header does not name it.
+using ImportColumns = std::array<qsizetype, ColumnCount>;
 
-ImportColumns locateColumns(const QList<QString> &header)
+// A column is the first header cell that names it; letter case and surrounding spaces do not count.
+std::optional<ImportColumns> locateColumns(const QList<QString> &header)
 {
     QStringList names;
     names.reserve(header.size());
     for (const QString &cell : header)
         names.append(cell.trimmed().toLower());
+    const QStringList titles = CsvService::importColumnTitles();
     ImportColumns columns;
-    columns.url = names.indexOf(u"url"_s);
-    columns.title = names.indexOf(u"title"_s);
-    columns.sl = names.indexOf(u"sl"_s);
-    columns.description = names.indexOf(u"description"_s);
-    columns.category = names.indexOf(u"category"_s);
-    columns.tags = names.indexOf(u"tags"_s);
-    columns.favourite = names.indexOf(u"favourite"_s);
-    return columns;
+    bool any = false;
+    for (int column = 0; column < ColumnCount; ++column) {
+        columns[column] = names.indexOf(titles[column].toLower());
+        any = any || columns[column] >= 0;
+    }
+    return any ? std::optional(columns) : std::nullopt;
 }
 
 // Rows after the header become references; row numbers count every row, skipped ones too.
 // The text is valid UTF-8 without byte-order mark; cells become text one at a time.
-QList<Reference> referencesFromUtf8(QByteArrayView text)
+CsvService::ImportResult referencesFromUtf8(QByteArrayView text)
 {
-    QList<Reference> references;
+    using Outcome = CsvService::ImportResult::Outcome;
+    CsvService::ImportResult result;
+    QList<Reference> &references = result.references;
     // One instant for the whole import: every record is created "now".
     const Timestamp now = Timestamp::now();
-    ImportColumns columns;
+    std::optional<ImportColumns> located;
     qint64 number = -1;
-    CsvFormat::forEachRow(text, [&](const QList<QByteArrayView> &row) {
+    const qsizetype unclosed = CsvFormat::forEachRow(text, [&](const QList<QByteArrayView> &row) {
         if (++number == 0) {
             QList<QString> header;
             for (const QByteArrayView cell : row)
                 header.append(QString::fromUtf8(cell));
-            columns = locateColumns(header);
+            located = locateColumns(header);
             return;
         }
+        if (!located)
+            return;
+        const ImportColumns &columns = *located;
         const auto value = [&row](qsizetype index) {
             return index >= 0 && index < row.size() ? QString::fromUtf8(row[index]).trimmed() : QString();
         };
-        QString url = value(columns.url);
-        QString title = value(columns.title);
+        // What our export guarded against spreadsheet formulas reads back as it was.
+        const auto textCell = [&value](qsizetype index) {
+            QString cell = value(index);
+            CsvFormat::removeFormulaGuard(cell);
+            return cell;
+        };
+        QString url = textCell(columns[Url]);
+        QString title = textCell(columns[Title]);
         if (url.isEmpty() && title.isEmpty())
             return;
-        QString category = value(columns.category);
-        const QString favourite = value(columns.favourite);
-        references.append(Reference(wholeNumber(value(columns.sl)).value_or(number), std::move(url), std::move(title),
-                                    value(columns.description),
-                                    category.isEmpty() ? u"General"_s : std::move(category), value(columns.tags),
-                                    favourite.size() == 4 && favourite.toUpper() == u"TRUE"_s, std::nullopt, now, now));
+        QString category = textCell(columns[Category]);
+        const QString favourite = value(columns[Favourite]);
+        references.append(Reference(wholeNumber(value(columns[Sl])).value_or(number), std::move(url), std::move(title),
+            textCell(columns[Description]), category.isEmpty() ? u"General"_s : std::move(category),
+            textCell(columns[Tags]), favourite.size() == 4 && favourite.toUpper() == u"TRUE"_s, std::nullopt, now,
+            now));
     });
-    return references;
+    // A quote left open swallows every row after it: nothing of such a file can be trusted.
+    if (unclosed >= 0) {
+        references.clear();
+        result.outcome = Outcome::UnclosedQuote;
+        result.line = CsvFormat::lineAt(text, unclosed);
+    } else if (number >= 0 && !located) {
+        result.outcome = Outcome::NoKnownColumns;
+    }
+    return result;
 }
 
 // Workers for the thread pool; they catch everything since the results carry every outcome.
@@ -128,18 +160,19 @@ bool writeTemplate(const QString &path)
     }
 }
 
-std::optional<QList<Reference>> readFile(const QString &path)
+CsvService::ImportResult readFile(const QString &path)
 {
+    CsvService::ImportResult unreadable { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
+            return unreadable;
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return std::nullopt;
+            return unreadable;
         return CsvService::readReferences(bytes);
     } catch (...) {
-        return std::nullopt;
+        return unreadable;
     }
 }
 
@@ -163,21 +196,28 @@ QString CsvService::exportText(const QList<Reference> &references)
     for (const Reference &r : references) {
         out.append(u"\r\n");
         sl.setNum(r.sl());
-        appendRow(out, {sl, r.url(), r.title(), r.description(), r.category(), r.tags(),
-                        r.isFavourite() ? u"TRUE" : u"FALSE"});
+        appendRow(out, sl, r);
     }
     return out;
 }
 
 QString CsvService::templateText()
 {
-    return CsvFormat::write({
-        Reference::csvHeaders(),
-        {u"1"_s, u"https://youtu.be/aqz-KE-bpKQ"_s, u"Sample YouTube Video"_s, u"A brief description"_s,
-         u"Technology"_s, u"YouTube, Tutorial"_s, u"FALSE"_s},
-        {u"2"_s, u"https://www.example.com/article"_s, u"Sample Article"_s, u"An article description"_s, u"News"_s,
-         u"News, India"_s, u"TRUE"_s},
+    // Written like an export, so the template shows exactly what an import reads.
+    return exportText({
+        Reference(1, u"https://youtu.be/aqz-KE-bpKQ"_s, u"Sample YouTube Video"_s, u"A brief description"_s,
+            u"Technology"_s, u"YouTube, Tutorial"_s, false),
+        Reference(2, u"https://www.example.com/article"_s, u"Sample Article"_s, u"An article description"_s, u"News"_s,
+            u"News, India"_s, true),
     });
+}
+
+QStringList CsvService::importColumnTitles()
+{
+    // The export's header, with URL and Title (a row needs one of them) moved before Sl.
+    QStringList titles = Reference::csvHeaders();
+    titles.move(0, 2);
+    return titles;
 }
 
 QByteArray CsvService::fileBytes(const QString &text)
@@ -186,12 +226,12 @@ QByteArray CsvService::fileBytes(const QString &text)
     return encoder.encode(text);
 }
 
-std::optional<QList<Reference>> CsvService::readReferences(const QByteArray &bytes)
+CsvService::ImportResult CsvService::readReferences(const QByteArray &bytes)
 {
     // Parsed as UTF-8 where it lies: no UTF-16 copy of the whole file.
     QByteArrayView text(bytes);
     if (!text.isValidUtf8())
-        return std::nullopt;
+        return { ImportResult::Outcome::Unreadable, {}, 0 };
     if (text.startsWith(kUtf8ByteOrderMark))
         text = text.sliced(kUtf8ByteOrderMark.size());
     return referencesFromUtf8(text);
@@ -237,11 +277,11 @@ QCoro::Task<std::optional<QString>> CsvService::downloadTemplate()
     co_return path;
 }
 
-QCoro::Task<std::optional<QList<Reference>>> CsvService::importFromFile()
+QCoro::Task<CsvService::ImportResult> CsvService::importFromFile()
 {
     const std::optional<QString> picked = co_await Platform::filePicker().pickFile(u"csv"_s);
     if (!picked || picked->isEmpty())
-        co_return std::nullopt;
-    QFuture<std::optional<QList<Reference>>> reading = QtConcurrent::run(&readFile, *picked);
+        co_return ImportResult { ImportResult::Outcome::Cancelled, {}, 0 };
+    QFuture<ImportResult> reading = QtConcurrent::run(&readFile, *picked);
     co_return co_await reading;
 }

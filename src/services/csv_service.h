@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Moves the library in and out of CSV files: export (and share), template, import.
@@ -17,6 +18,21 @@ class CsvService
 public:
     static CsvService &instance();
 
+    // What an import came to: the records read, or why there are none.
+    struct ImportResult
+    {
+        enum class Outcome {
+            Imported, // references holds the records, possibly none
+            Cancelled, // no file was picked
+            Unreadable, // the file could not be read or is not UTF-8
+            UnclosedQuote, // a quoted cell that starts on line runs to the end of the file
+            NoKnownColumns, // the header names none of importColumnTitles()
+        };
+        Outcome outcome = Outcome::Imported;
+        QList<Reference> references;
+        qsizetype line = 0;
+    };
+
     CsvService(const CsvService &) = delete;
     CsvService &operator=(const CsvService &) = delete;
 
@@ -26,8 +42,9 @@ public:
     QCoro::Task<bool> shareExport(QList<Reference> references);
     // Writes "Nookmark_Template.csv" into the documents directory; its path, or nullopt.
     QCoro::Task<std::optional<QString>> downloadTemplate();
-    // Lets the user pick a CSV file and reads it into new references; nullopt when cancelled or failed.
-    QCoro::Task<std::optional<QList<Reference>>> importFromFile();
+    // Lets the user pick a CSV file and reads it into new references. Nothing is kept from a file
+    // that fails: an import is all or nothing.
+    QCoro::Task<ImportResult> importFromFile();
 
     // The pure steps, for callers that already are off the UI thread (and for the bench).
     // Export text: header and one row per reference, no byte-order mark.
@@ -35,8 +52,10 @@ public:
     [[nodiscard]] static QString templateText();
     // Byte-order mark followed by the text in UTF-8.
     [[nodiscard]] static QByteArray fileBytes(const QString &text);
-    // Import of a whole file's bytes; nullopt when they are not UTF-8.
-    [[nodiscard]] static std::optional<QList<Reference>> readReferences(const QByteArray &bytes);
+    // Import of a whole file's bytes.
+    [[nodiscard]] static ImportResult readReferences(const QByteArray &bytes);
+    // The header titles an import recognises (in any letter case), URL and Title first.
+    [[nodiscard]] static QStringList importColumnTitles();
     // "Nookmark_2024-05-01T09-30-00.csv" for that local time.
     [[nodiscard]] static QString exportFileName(const QDateTime &localTime);
 

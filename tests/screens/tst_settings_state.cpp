@@ -109,9 +109,9 @@ private Q_SLOTS:
         QCOMPARE(m_platform->shareSheet->calls.first().second, u"Nookmark Export"_s);
         QFile file(m_platform->shareSheet->calls.first().first);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const auto read = CsvService::readReferences(file.readAll());
-        QVERIFY(read);
-        QCOMPARE(csvFields(*read), csvFields(m_appState->allReferences()));
+        const CsvService::ImportResult read = CsvService::readReferences(file.readAll());
+        QCOMPARE(read.outcome, CsvService::ImportResult::Outcome::Imported);
+        QCOMPARE(csvFields(read.references), csvFields(m_appState->allReferences()));
     }
 
     void exportThenImportRoundTrips()
@@ -143,6 +143,13 @@ private Q_SLOTS:
         QTest::addRow("two rows") << u"two_rows.csv"_s << u"Imported 2 references"_s << 5;
         QTest::addRow("cancelled") << QString() << u"Import cancelled or failed"_s << 3;
         QTest::addRow("not UTF-8") << u"latin1_encoded.csv"_s << u"Import cancelled or failed"_s << 3;
+        QTest::addRow("old Mac line ends") << u"cr_line_endings.csv"_s << u"Imported 2 references"_s << 5;
+        QTest::addRow("quote never closed")
+            << u"unclosed_quote.csv"_s << u"Import failed: a quoted field that starts on line 4 is never closed"_s << 3;
+        QTest::addRow("no known columns")
+            << u"unknown_columns.csv"_s
+            << u"No known columns: the first line must name URL, Title, Sl, Description, Category, Tags or Favourite"_s
+            << 3;
     }
 
     void import()
