@@ -25,7 +25,10 @@ Page {
         tabs.children[tabs.currentIndex].forceActiveFocus()
     }
     function openCategoryPage() {
-        return Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
+        var page = Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
+        if (page)
+            page.screenState.referencesMoved.connect(stateObject.onCategoryReferencesMoved)
+        return page
     }
 
     HomeScreenState {

@@ -226,6 +226,31 @@ TestCase {
         tryVerify(function() { return spy.count === 1 }, 3000, "colours reloaded once the page is gone")
     }
 
+    // A delete in the manager moves references to "General" behind AppState's back; once the page
+    // is closed the cards and the statistics show the move.
+    function test_categoryDeleteReachesTheLibraryWhenClosed() {
+        compare(appState.catCount, 3)
+        mouseClick(item("categoriesButton"))
+        var page = Navigation.currentPage
+        tryCompare(page.screenState, "loading", false)
+        var entry = page.screenState.entries.filter(function(e) { return e.name === "Research" })[0]
+        page.screenState.deleteCategory(entry)
+        tryCompare(page.deleteDialog, "opened", true)
+        mouseClick(page.deleteDialog.acceptButton)
+        tryCompare(Toast, "text", "\"Research\" deleted")
+        compare(appState.catCount, 3, "the library is not reloaded while the page is open")
+        tryCompare(page.deleteDialog, "visible", false)
+        tryVerify(function() { return !Navigation.stack.busy })
+
+        mouseClick(findChild(page, "pageBackButton"))
+        tryCompare(Navigation, "depth", 1)
+        tryCompare(appState, "catCount", 2)
+        var categories = []
+        for (var row = 0; row < appState.filtered.count; ++row)
+            categories.push(appState.filtered.at(row).category)
+        compare(categories.sort(), ["General", "General", "Video"])
+    }
+
     function test_shortcuts() {
         keyClick(Qt.Key_F, Qt.ControlModifier)
         verify(shell.home.homeState.searchMode)
