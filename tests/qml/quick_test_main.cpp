@@ -81,6 +81,12 @@ public:
         appState->init();
     }
 
+    // Removes a category row, as if it was deleted in the category manager.
+    Q_INVOKABLE void deleteCategory(const QString &name)
+    {
+        QCoro::waitFor(DatabaseService::instance().deleteCategory(name));
+    }
+
     // URL launcher of the fake platform: whether it accepts, and what it was asked to open.
     Q_INVOKABLE void setUrlLauncherAccepts(bool accept) { m_platform->urlLauncher->accept = accept; }
     Q_INVOKABLE QStringList openedUrls() const
