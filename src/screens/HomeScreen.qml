@@ -11,6 +11,7 @@ Page {
     readonly property HomeScreenState homeState: stateObject
     readonly property alias tabs: tabs
     readonly property alias quickPasteDialog: quickPasteDialog
+    readonly property bool importRunning: settingsTab.screenState.importing
     // Shortcuts act only while this page is the one shown.
     readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
 
@@ -150,7 +151,7 @@ Page {
         currentIndex: stateObject.selectedTab
         DashboardScreen { appState: home.appState }
         FavouritesScreen { appState: home.appState }
-        SettingsScreen { appState: home.appState }
+        SettingsScreen { id: settingsTab; appState: home.appState }
     }
 
     IconButton {

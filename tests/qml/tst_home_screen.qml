@@ -305,4 +305,42 @@ TestCase {
         verify(Qt.colorEqual(Theme.scaffold, "#0F1117"))
         verify(Qt.colorEqual(Theme.surface, "#1A1D27"))
     }
+    // Closing the window while an import runs asks first; only "Quit" closes it.
+    function test_closingWhileAnImportRunsAsksFirst() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var settings = window.stack.currentItem.tabs.children[2]
+        TestSupport.setPickedFile(TestSupport.writeDocument("in.csv", "URL,Title\r\nhttps://example.com/new,New"))
+        TestSupport.holdDatabase()
+        settings.screenState.importCsv()
+        tryVerify(function() { return window.stack.currentItem.importRunning })
+
+        var dialog = window.quitDialog
+        window.close()
+        tryCompare(dialog, "opened", true)
+        verify(window.visible)
+        compare(dialog.title, "Import in progress")
+        verify(TestSupport.accessibleTreeHas(dialog.contentItem, "An import is still running. Quit anyway?"))
+        compare(dialog.cancelButton.text, "Cancel")
+        compare(dialog.acceptButton.text, "Quit")
+        mouseClick(dialog.cancelButton)
+        tryCompare(dialog, "visible", false)
+        verify(window.visible, "Cancel keeps the window")
+        verify(settings.screenState.importing, "and the import")
+
+        window.close()
+        tryCompare(dialog, "opened", true)
+        mouseClick(dialog.acceptButton)
+        tryCompare(window, "visible", false)
+        TestSupport.releaseDatabase()
+        tryCompare(settings.screenState, "importing", false)
+    }
+
+    function test_closingWithoutAnImportDoesNotAsk() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        window.close()
+        compare(window.visible, false)
+        verify(!window.quitDialog.visible)
+    }
 }
