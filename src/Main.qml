@@ -1,5 +1,6 @@
 // The root view NookmarkApp: the window, the active theme (following AppState.isDarkMode with a
-// 200 ms fade), the page stack with HomeScreen as home, and the transient message host.
+// 200 ms fade), the page stack with HomeScreen as home, the transient message host, and the
+// question before closing while an import runs.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,6 +10,7 @@ ApplicationWindow {
     id: window
     required property AppState appState
     readonly property alias stack: stack
+    readonly property alias quitDialog: quitDialog
 
     width: 1100
     height: 760
@@ -35,11 +37,22 @@ ApplicationWindow {
     StackView {
         id: stack
         anchors.fill: parent
-        initialItem: HomeScreen { appState: window.appState }
+        initialItem: HomeScreen { id: home; appState: window.appState }
         Component.onCompleted: Navigation.stack = stack
     }
 
     SnackbarHost {
         bottomOffset: Theme.navigationBarHeight + 16
+    }
+
+    onClosing: function(close) { close.accepted = closeGuard.allowClose() }
+    CloseGuard {
+        id: closeGuard
+        importRunning: home.importRunning
+        onCloseConfirmed: window.close()
+    }
+    QuitDuringImportDialog {
+        id: quitDialog
+        request: closeGuard.confirmDialog
     }
 }

@@ -38,5 +38,5 @@ QCoro::Task<bool> DesktopShareSheet::shareFile(QString path, QString text)
         if (!watcher->isError())
             co_return true;
     }
-    co_return Platform::urlLauncher().openUrl(QUrl::fromLocalFile(file.absolutePath()));
+    co_return Platform::urlLauncher().openFolder(file.absolutePath());
 }

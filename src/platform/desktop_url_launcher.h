@@ -5,6 +5,6 @@
 // Opens links with the desktop's registered handlers.
 class DesktopUrlLauncher : public UrlLauncher
 {
-public:
+private:
     bool openUrl(const QUrl &url) override;
 };

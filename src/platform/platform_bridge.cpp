@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 
 #include <QJSEngine>
-#include <QUrl>
 
 PlatformBridge *PlatformBridge::create(QQmlEngine *, QJSEngine *)
 {
@@ -18,12 +17,4 @@ QVariant PlatformBridge::readClipboard()
 {
     const std::optional<QString> text = Platform::clipboard().readText();
     return text ? QVariant(*text) : QVariant();
-}
-
-bool PlatformBridge::openUrl(const QString &url)
-{
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid())
-        return false;
-    return Platform::urlLauncher().openUrl(parsed);
 }

@@ -8,9 +8,10 @@
 class QQmlEngine;
 class QJSEngine;
 
-// The platform services for views, as the QML singleton `PlatformBridge`, so that a view never
-// needs more than one call: PlatformBridge.copyText(url), PlatformBridge.openUrl(url).
-// It forwards to whatever Platform has installed (desktop, or the fakes in tests).
+// The clipboard for views, as the QML singleton `PlatformBridge`, so that a view never needs more
+// than one call: PlatformBridge.copyText(url). It forwards to whatever Platform has installed
+// (desktop, or the fakes in tests). Links are opened by screen states (e.g. the reference card's),
+// which tell the user when a link was not opened.
 class PlatformBridge : public QObject
 {
     Q_OBJECT
@@ -24,8 +25,6 @@ public:
     Q_INVOKABLE void copyText(const QString &text);
     // The clipboard's plain text; undefined when it cannot be read.
     Q_INVOKABLE [[nodiscard]] QVariant readClipboard();
-    // Opens a link in an external application; false when it does not parse or was refused.
-    Q_INVOKABLE bool openUrl(const QString &url);
 
 private:
     PlatformBridge() = default;

@@ -11,6 +11,7 @@ Page {
     readonly property HomeScreenState homeState: stateObject
     readonly property alias tabs: tabs
     readonly property alias quickPasteDialog: quickPasteDialog
+    readonly property bool importRunning: settingsTab.screenState.importing
     // Shortcuts act only while this page is the one shown.
     readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
 
@@ -25,7 +26,10 @@ Page {
         tabs.children[tabs.currentIndex].forceActiveFocus()
     }
     function openCategoryPage() {
-        return Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
+        var page = Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
+        if (page)
+            page.screenState.referencesMoved.connect(stateObject.onCategoryReferencesMoved)
+        return page
     }
 
     HomeScreenState {
@@ -147,7 +151,7 @@ Page {
         currentIndex: stateObject.selectedTab
         DashboardScreen { appState: home.appState }
         FavouritesScreen { appState: home.appState }
-        SettingsScreen { appState: home.appState }
+        SettingsScreen { id: settingsTab; appState: home.appState }
     }
 
     IconButton {

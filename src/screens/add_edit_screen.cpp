@@ -70,6 +70,12 @@ void AddEditScreenState::setSelectedCategory(const QString &name)
 
 void AddEditScreenState::setCategories(QStringList categories)
 {
+    // A category that auto-fill chose stays among the choices, so the drop-down shows what saving
+    // stores, also when the list loads after the suggestion came.
+    if (!m_suggestedCategory.isEmpty() && !categories.contains(m_suggestedCategory)) {
+        categories.append(m_suggestedCategory);
+        sortByCharacterCode(categories);
+    }
     if (m_categories == categories)
         return;
     const int oldIndex = selectedCategoryIndex();
@@ -212,8 +218,14 @@ QCoro::Task<> AddEditScreenState::_parseLink()
         setTitleText(suggestion.title());
     if (m_descriptionText.isEmpty())
         setDescriptionText(suggestion.description());
-    if (m_selectedCategory == u"General"_s)
-        setSelectedCategory(suggestion.category());
+    if (m_selectedCategory == u"General"_s) {
+        const QString category = suggestion.category();
+        if (!category.isEmpty() && !m_categories.contains(category)) {
+            m_suggestedCategory = category;
+            setCategories(m_categories);
+        }
+        setSelectedCategory(category);
+    }
     QStringList tags = m_tags;
     for (const QString &tag : suggestion.tags()) {
         // A link without a host suggests an empty tag: nothing to show as a chip or to save.

@@ -119,6 +119,8 @@ private:
     QString m_descriptionText;
     QString m_selectedCategory = QStringLiteral("General");
     QStringList m_categories;
+    // A category auto-fill chose that the loaded list lacks; listed with it.
+    QString m_suggestedCategory;
     QStringList m_tags;
     bool m_isFavourite = false;
     bool m_busy = false;

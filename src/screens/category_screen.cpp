@@ -255,6 +255,8 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
             if (!self || !answer || !answer->toBool())
                 co_return;
             co_await database.deleteCategoryAndReassign(name);
+            if (self)
+                Q_EMIT referencesMoved();
         }
     } catch (const std::exception &) {
         if (self)

@@ -78,6 +78,8 @@ public:
     static inline const QString defaultColorHex = QStringLiteral("#9CA3AF");
 
 Q_SIGNALS:
+    // A delete moved references to "General": the library in AppState no longer matches the file.
+    void referencesMoved();
     void loadingChanged();
     void entriesChanged();
     void searchTextChanged();

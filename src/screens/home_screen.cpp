@@ -4,6 +4,8 @@
 #include "services/app_state.h"
 #include "widgets/toast.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 HomeScreenState::HomeScreenState(QObject *parent)
@@ -66,18 +68,31 @@ void HomeScreenState::setSearchText(const QString &text)
         m_appState->setSearch(text);
 }
 
-void HomeScreenState::onCategoryScreenClosed() { _refreshCategoryColors(); }
+void HomeScreenState::onCategoryReferencesMoved()
+{
+    m_categoryReferencesMoved = true;
+}
 
-QCoro::Task<> HomeScreenState::_refreshCategoryColors()
+void HomeScreenState::onCategoryScreenClosed()
+{
+    _refreshAfterCategoryScreen();
+}
+
+QCoro::Task<> HomeScreenState::_refreshAfterCategoryScreen()
 {
     if (!m_appState)
         co_return;
     QPointer<AppState> appState = m_appState;
+    // The cards and the bar's counts would otherwise show references under a deleted category.
+    const bool reload = std::exchange(m_categoryReferencesMoved, false);
     try {
-        co_await appState->refreshCategoryColors();
+        if (reload)
+            co_await appState->reloadLibrary();
+        else
+            co_await appState->refreshCategoryColors();
     } catch (const std::exception &) {
-        // The colours stay as they were; the user should still hear of it.
-        Toast::instance()->show(u"Could not load category colours"_s);
+        // The lists stay as they were; the user should still hear of it.
+        Toast::instance()->show(reload ? u"Could not reload the library"_s : u"Could not load category colours"_s);
     }
 }
 

@@ -39,11 +39,15 @@ public:
     Q_INVOKABLE void _clearSearch();
     // Every edit of the search field, with the field's whole text.
     Q_INVOKABLE void setSearchText(const QString &text);
-    // The category manager has closed: reload the category colours.
+    // The open category manager moved references (its referencesMoved).
+    Q_INVOKABLE void onCategoryReferencesMoved();
+    // The category manager has closed: reload the category colours, and the library too when
+    // it moved references.
     Q_INVOKABLE void onCategoryScreenClosed();
     // Starts quick paste; the "Paste" button and Ctrl+Shift+V.
     Q_INVOKABLE void quickPaste();
 
+    QCoro::Task<> _refreshAfterCategoryScreen();
     // Clipboard address, else the dialog's answer; asks the view for the add page.
     QCoro::Task<> _quickPaste();
     // The clipboard text when it is a web address ("http://" or "https://", trimmed).
@@ -62,9 +66,8 @@ Q_SIGNALS:
     void addPageRequested(const QString &initialUrl);
 
 private:
-    QCoro::Task<> _refreshCategoryColors();
-
     QPointer<AppState> m_appState;
+    bool m_categoryReferencesMoved = false;
     int m_selectedTab = 0;
     bool m_searchMode = false;
     QString m_searchText;

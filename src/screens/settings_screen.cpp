@@ -57,13 +57,15 @@ void SettingsScreenState::emailContact() { openContactUrl(emailUrl(contactEmail(
 
 void SettingsScreenState::openContactUrl(const QUrl &url)
 {
-    bool opened = false;
+    UrlLauncher::Result result = UrlLauncher::Result::SystemRefused;
     try {
-        opened = url.isValid() && Platform::urlLauncher().openUrl(url);
+        result = Platform::urlLauncher().open(url.toString(), UrlLauncher::Links::WithContact);
     } catch (const std::exception &) {
-        opened = false;
+        result = UrlLauncher::Result::SystemRefused;
     }
-    if (!opened)
+    if (result == UrlLauncher::Result::NotAWebLink)
+        Toast::instance()->show(u"Nookmark opens only web links"_s);
+    else if (result == UrlLauncher::Result::SystemRefused)
         Toast::instance()->show(u"Could not open %1"_s.arg(url.toString()));
 }
 

@@ -192,6 +192,13 @@ QCoro::Task<> AppState::refreshCategoryColors()
     Q_EMIT changed();
 }
 
+QCoro::Task<> AppState::reloadLibrary()
+{
+    co_await _loadAll();
+    co_await _loadCategoryColors();
+    notify();
+}
+
 QCoro::Task<> AppState::_loadAll()
 {
     QList<Reference> references = co_await m_database.getAllReferences();

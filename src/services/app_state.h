@@ -82,6 +82,9 @@ public:
 
     QCoro::Task<> init();
     QCoro::Task<> refreshCategoryColors();
+    // Reloads the references and the category colours and notifies once, without the loading
+    // state of init: for changes written past these operations (the category manager's).
+    QCoro::Task<> reloadLibrary();
 
     [[nodiscard]] static QColor defaultCategoryColor() { return QColor(0xFF9CA3AF); }
     // "#RRGGBB" or "#AARRGGBB" text (any number of "#") to a colour; the default grey when unreadable.

@@ -3,8 +3,6 @@
 #include "platform/platform.h"
 #include "widgets/toast.h"
 
-#include <QUrl>
-
 using namespace Qt::StringLiterals;
 
 ReferenceCardState::ReferenceCardState(QObject *parent)
@@ -49,18 +47,17 @@ void ReferenceCardState::setReference(const Reference &reference)
 
 bool ReferenceCardState::_openUrl()
 {
-    const QUrl url(m_reference.url(), QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    bool opened = false;
+    UrlLauncher::Result result = UrlLauncher::Result::SystemRefused;
     try {
-        opened = Platform::urlLauncher().openUrl(url);
+        result = Platform::urlLauncher().open(m_reference.url());
     } catch (const std::exception &) {
-        opened = false;
+        result = UrlLauncher::Result::SystemRefused;
     }
-    if (!opened)
+    if (result == UrlLauncher::Result::NotAWebLink)
+        Toast::instance()->show(u"Nookmark opens only web links"_s);
+    else if (result == UrlLauncher::Result::SystemRefused)
         Toast::instance()->show(u"Could not open link"_s);
-    return opened;
+    return result == UrlLauncher::Result::Opened;
 }
 
 void ReferenceCardState::_edit() { Q_EMIT editRequested(referenceValue()); }

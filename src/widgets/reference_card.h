@@ -35,8 +35,9 @@ public:
     [[nodiscard]] DialogRequest *deleteConfirm() const { return m_deleteConfirm; }
     [[nodiscard]] QColor categoryColor() const { return m_categoryColor; }
 
-    // Opens the link in an external application; "Could not open link" when the system refuses.
-    // A link that does not parse is ignored. True when the link was opened.
+    // Opens the link in an external application when it is a web link (http or https with a host),
+    // else says "Nookmark opens only web links"; "Could not open link" when the system refuses.
+    // True when the link was opened.
     Q_INVOKABLE bool _openUrl();
     Q_INVOKABLE void _edit();
     // Fire-and-forget forms of the flows below, for the view.

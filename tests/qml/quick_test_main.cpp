@@ -18,10 +18,12 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSemaphore>
 #include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
@@ -81,6 +83,26 @@ public:
         appState->init();
     }
 
+    // Keeps the database thread busy until releaseDatabase (at most 20 s), so a flow that writes
+    // stays under way meanwhile.
+    Q_INVOKABLE void holdDatabase()
+    {
+        releaseDatabase();
+        m_databaseHold = std::make_shared<QSemaphore>();
+        std::shared_ptr<SqliteDatabase> database = QCoro::waitFor(DatabaseService::instance().database());
+        database->run<void>([hold = m_databaseHold](sqlite3 *) { hold->tryAcquire(1, 20000); });
+    }
+    Q_INVOKABLE void releaseDatabase()
+    {
+        if (m_databaseHold)
+            std::exchange(m_databaseHold, {})->release();
+    }
+    // Removes a category row, as if it was deleted in the category manager.
+    Q_INVOKABLE void deleteCategory(const QString &name)
+    {
+        QCoro::waitFor(DatabaseService::instance().deleteCategory(name));
+    }
+
     // URL launcher of the fake platform: whether it accepts, and what it was asked to open.
     Q_INVOKABLE void setUrlLauncherAccepts(bool accept) { m_platform->urlLauncher->accept = accept; }
     Q_INVOKABLE QStringList openedUrls() const
@@ -124,6 +146,7 @@ public:
     // A fresh fake platform and no message, before every test.
     Q_INVOKABLE void reset()
     {
+        releaseDatabase();
         m_platform = std::make_unique<FakePlatform>();
         Toast::instance()->hide();
     }
@@ -164,6 +187,7 @@ public:
 private:
     std::unique_ptr<FakePlatform> m_platform = std::make_unique<FakePlatform>();
     std::unique_ptr<TempWorkingDirectory> m_workDir;
+    std::shared_ptr<QSemaphore> m_databaseHold;
 };
 
 class Setup : public QObject

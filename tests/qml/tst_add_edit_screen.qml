@@ -115,6 +115,33 @@ TestCase {
         compare(page.categoryBox.displayText, "")
     }
 
+    // Auto-fill suggests "Books" for a Wikipedia link; with that category deleted it still shows as
+    // the choice, one entry among the others, and is what gets saved.
+    function test_autoFillShowsASuggestedCategoryThatIsNotListed() {
+        TestSupport.deleteCategory("Books")
+        var page = openPage({})
+        tryVerify(function() { return page.editState.categories.length > 0 })
+        verify(page.editState.categories.indexOf("Books") < 0)
+        mouseClick(page.urlField)
+        typeText(wikipediaUrl)
+        mouseClick(page.autoFillButton)
+        tryCompare(page.categoryBox, "displayText", "Books")
+        compare(page.categoryBox.currentText, "Books")
+        compare(page.editState.categories.filter(function(n) { return n === "Books" }).length, 1)
+
+        mouseClick(page.categoryBox)
+        tryCompare(page.categoryBox.popup, "opened", true)
+        var list = page.categoryBox.popup.contentItem
+        list.positionViewAtIndex(page.categoryBox.currentIndex, ListView.Center)
+        compare(list.itemAtIndex(page.categoryBox.currentIndex).text, "Books")
+        keyClick(Qt.Key_Escape)
+        tryCompare(page.categoryBox.popup, "visible", false)
+
+        keyClick(Qt.Key_S, Qt.ControlModifier)
+        tryCompare(Navigation, "depth", 1)
+        compare(referenceTitled("Public speaking").category, "Books")
+    }
+
     function test_validationOnSave() {
         var page = openPage({})
         mouseClick(page.titleField)

@@ -226,6 +226,31 @@ TestCase {
         tryVerify(function() { return spy.count === 1 }, 3000, "colours reloaded once the page is gone")
     }
 
+    // A delete in the manager moves references to "General" behind AppState's back; once the page
+    // is closed the cards and the statistics show the move.
+    function test_categoryDeleteReachesTheLibraryWhenClosed() {
+        compare(appState.catCount, 3)
+        mouseClick(item("categoriesButton"))
+        var page = Navigation.currentPage
+        tryCompare(page.screenState, "loading", false)
+        var entry = page.screenState.entries.filter(function(e) { return e.name === "Research" })[0]
+        page.screenState.deleteCategory(entry)
+        tryCompare(page.deleteDialog, "opened", true)
+        mouseClick(page.deleteDialog.acceptButton)
+        tryCompare(Toast, "text", "\"Research\" deleted")
+        compare(appState.catCount, 3, "the library is not reloaded while the page is open")
+        tryCompare(page.deleteDialog, "visible", false)
+        tryVerify(function() { return !Navigation.stack.busy })
+
+        mouseClick(findChild(page, "pageBackButton"))
+        tryCompare(Navigation, "depth", 1)
+        tryCompare(appState, "catCount", 2)
+        var categories = []
+        for (var row = 0; row < appState.filtered.count; ++row)
+            categories.push(appState.filtered.at(row).category)
+        compare(categories.sort(), ["General", "General", "Video"])
+    }
+
     function test_shortcuts() {
         keyClick(Qt.Key_F, Qt.ControlModifier)
         verify(shell.home.homeState.searchMode)
@@ -279,5 +304,43 @@ TestCase {
         tryVerify(function() { return !Theme.animating }, 2000)
         verify(Qt.colorEqual(Theme.scaffold, "#0F1117"))
         verify(Qt.colorEqual(Theme.surface, "#1A1D27"))
+    }
+    // Closing the window while an import runs asks first; only "Quit" closes it.
+    function test_closingWhileAnImportRunsAsksFirst() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var settings = window.stack.currentItem.tabs.children[2]
+        TestSupport.setPickedFile(TestSupport.writeDocument("in.csv", "URL,Title\r\nhttps://example.com/new,New"))
+        TestSupport.holdDatabase()
+        settings.screenState.importCsv()
+        tryVerify(function() { return window.stack.currentItem.importRunning })
+
+        var dialog = window.quitDialog
+        window.close()
+        tryCompare(dialog, "opened", true)
+        verify(window.visible)
+        compare(dialog.title, "Import in progress")
+        verify(TestSupport.accessibleTreeHas(dialog.contentItem, "An import is still running. Quit anyway?"))
+        compare(dialog.cancelButton.text, "Cancel")
+        compare(dialog.acceptButton.text, "Quit")
+        mouseClick(dialog.cancelButton)
+        tryCompare(dialog, "visible", false)
+        verify(window.visible, "Cancel keeps the window")
+        verify(settings.screenState.importing, "and the import")
+
+        window.close()
+        tryCompare(dialog, "opened", true)
+        mouseClick(dialog.acceptButton)
+        tryCompare(window, "visible", false)
+        TestSupport.releaseDatabase()
+        tryCompare(settings.screenState, "importing", false)
+    }
+
+    function test_closingWithoutAnImportDoesNotAsk() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        window.close()
+        compare(window.visible, false)
+        verify(!window.quitDialog.visible)
     }
 }

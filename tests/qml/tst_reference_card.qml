@@ -143,7 +143,8 @@ TestCase {
         return [
             { tag: "accepted", url: "https://example.com/a", accept: true, opened: ["https://example.com/a"], toast: "" },
             { tag: "refused", url: "https://example.com/a", accept: false, opened: ["https://example.com/a"], toast: "Could not open link" },
-            { tag: "does not parse", url: "http://exa mple.com/%zz", accept: true, opened: [], toast: "" },
+            { tag: "does not parse", url: "http://exa mple.com/%zz", accept: true, opened: [], toast: "Nookmark opens only web links" },
+            { tag: "not a web link", url: "javascript:alert(1)", accept: true, opened: [], toast: "Nookmark opens only web links" },
         ]
     }
     function test_openLink(data) {

@@ -1,18 +1,20 @@
 #include "await_task.h"
 #include "fake_platform.h"
-#include "stub_http_server.h"
-#include "temp_working_directory.h"
-
 #include "screens/add_edit_screen.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
 #include "services/link_parser_service.h"
+#include "stub_http_server.h"
+#include "temp_working_directory.h"
 #include "widgets/toast.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -366,15 +368,35 @@ private Q_SLOTS:
         QVERIFY(!state->busy());
     }
 
-    void autoFillTakesASuggestedCategoryThatIsNotListed()
+    // The drop-down shows the suggested name as chosen, whether the list loaded before or after.
+    void autoFillListsASuggestedCategoryThatIsNotListed_data()
     {
+        QTest::addColumn<bool>("listFirst");
+        QTest::addRow("list loaded first") << true;
+        QTest::addRow("suggestion first") << false;
+    }
+    void autoFillListsASuggestedCategoryThatIsNotListed()
+    {
+        QFETCH(bool, listFirst);
         awaitTask(DatabaseService::instance().deleteCategory(u"Books"_s));
+        if (!listFirst) {
+            // Keeps the database thread busy, so the list cannot load before auto-fill is done.
+            auto database = awaitTask(DatabaseService::instance().database());
+            database->run<void>([](sqlite3 *) { QThread::msleep(300); });
+        }
         auto state = newState();
-        QTRY_VERIFY(!state->categories().isEmpty());
+        if (listFirst)
+            QTRY_VERIFY(!state->categories().isEmpty());
         state->setUrlText(wikipediaUrl);
         awaitTask(state->_parseLink());
         QCOMPARE(state->selectedCategory(), u"Books"_s);
-        QCOMPARE(state->selectedCategoryIndex(), -1);
+        if (!listFirst)
+            QCOMPARE(state->categories(), QStringList { u"Books"_s });
+        QTRY_VERIFY(state->categories().size() > 1);
+        QVERIFY(std::is_sorted(state->categories().cbegin(), state->categories().cend()));
+        QCOMPARE(state->categories().count(u"Books"_s), 1);
+        QCOMPARE(state->selectedCategoryIndex(), state->categories().indexOf(u"Books"_s));
+
         state->setTitleText(u"t"_s);
         QVERIFY(awaitTask(state->_save()));
         QCOMPARE(m_appState->allReferences().value(0).category(), u"Books"_s);

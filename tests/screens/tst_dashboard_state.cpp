@@ -207,8 +207,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addRow("opened") << u"https://example.com/a?b=c"_s << true << 1 << QString();
         QTest::addRow("refused") << u"https://example.com/a"_s << false << 1 << u"Could not open link"_s;
-        QTest::addRow("mail scheme") << u"mailto:someone@example.com"_s << true << 1 << QString();
-        QTest::addRow("does not parse") << u"http://exa mple.com"_s << true << 0 << QString();
+        QTest::addRow("mail scheme") << u"mailto:someone@example.com"_s << true << 0
+                                     << u"Nookmark opens only web links"_s;
+        QTest::addRow("script") << u"javascript:alert(1)"_s << true << 0 << u"Nookmark opens only web links"_s;
+        QTest::addRow("local file") << u"file:///etc/passwd"_s << true << 0 << u"Nookmark opens only web links"_s;
+        QTest::addRow("option") << u"--help"_s << true << 0 << u"Nookmark opens only web links"_s;
+        QTest::addRow("does not parse") << u"http://exa mple.com"_s << true << 0 << u"Nookmark opens only web links"_s;
     }
     void openUrl()
     {

@@ -1,9 +1,14 @@
+#include "await_task.h"
 #include "fake_platform.h"
-
+#include "screens/category_screen.h"
 #include "screens/home_screen.h"
+#include "services/app_state.h"
+#include "services/database_service.h"
+#include "temp_working_directory.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +115,52 @@ private Q_SLOTS:
         state.quickPasteDialog()->answer(u"https://a.example"_s);
         QTRY_VERIFY(first.isReady());
         QCOMPARE(pages.count(), 1);
+    }
+
+    // The category manager writes to the database directly. Closing it reloads the library only
+    // when a delete there moved references; otherwise just the colours.
+    void categoryManagerClosing()
+    {
+        TempWorkingDirectory dir;
+        AppState appState;
+        awaitTask(appState.init());
+        const auto reference = [](const QString &url, const QString &category) {
+            return Reference(0, url, u"t"_s, QString(), category, QString(), false);
+        };
+        awaitTask(appState.bulkImport({ reference(u"https://a.example"_s, u"Tech"_s),
+            reference(u"https://b.example"_s, u"Tech"_s), reference(u"https://c.example"_s, u"Music"_s) }));
+        HomeScreenState home;
+        home.setAppState(&appState);
+        DatabaseService &database = DatabaseService::instance();
+
+        // Recoloured, and a row the manager does not write: the colour shows, the row not yet.
+        awaitTask(database.updateCategoryColor(u"Tech"_s, u"#123456"_s));
+        awaitTask(database.insertReference(reference(u"https://d.example"_s, u"Tech"_s)));
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.colorForCategory(u"Tech"_s), QColor(u"#123456"_s));
+        QCOMPARE(appState.totalCount(), 3);
+
+        // Deleted with its references moved, wired as the home view wires the page.
+        CategoryScreenState manager;
+        connect(&manager, &CategoryScreenState::referencesMoved, &home, &HomeScreenState::onCategoryReferencesMoved);
+        auto flow = manager._deleteCategory({ { u"name"_s, u"Tech"_s }, { u"count"_s, 3 } });
+        manager.deleteDialog()->answer(true);
+        awaitTask(std::move(flow));
+        const auto filedUnder = [&appState](const QString &category) {
+            return std::count_if(appState.allReferences().cbegin(), appState.allReferences().cend(),
+                [&category](const Reference &r) { return r.category() == category; });
+        };
+        QCOMPARE(filedUnder(u"Tech"_s), 2); // the manager's page is still open
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.totalCount(), 4);
+        QCOMPARE(filedUnder(u"Tech"_s), 0);
+        QCOMPARE(filedUnder(u"General"_s), 3);
+        QCOMPARE(appState.colorForCategory(u"Tech"_s), AppState::defaultCategoryColor());
+
+        // The next closing without a move leaves the library alone again.
+        awaitTask(database.insertReference(reference(u"https://e.example"_s, u"Music"_s)));
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.totalCount(), 4);
     }
 };
 

@@ -1,0 +1,34 @@
+// Asks before the window closes while an import runs. Shown for `request`
+// (CloseGuard.confirmDialog); "Quit" answers true, "Cancel" or any other way of closing nothing.
+import QtQuick
+import QtQuick.Controls
+import Nookmark
+
+AppDialog {
+    id: dialog
+    property DialogRequest request
+
+    title: "Import in progress"
+    acceptText: "Quit"
+    destructive: true
+
+    Text {
+        width: dialog.availableWidth
+        text: "An import is still running. Quit anyway?"
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: Theme.bodyMedium
+        color: Theme.onSurfaceVariant
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    onAccepted: if (dialog.request) dialog.request.answer(true)
+    onRejected: if (dialog.request) dialog.request.dismiss()
+    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
+
+    Connections {
+        target: dialog.request
+        function onRequested() { dialog.open() }
+    }
+}
