@@ -1,9 +1,12 @@
 #include "services/app_state.h"
 
+#include <algorithm>
+
 #include "services/library_index.h"
 
 #include <QSet>
 #include <QThreadPool>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -196,6 +199,14 @@ QCoro::Task<> AppState::reloadLibrary()
 {
     co_await _loadAll();
     co_await _loadCategoryColors();
+    // A filter on a category that is gone (deleted, its references moved) would show an empty
+    // list with no chip selected: fall back to every category.
+    const auto filedUnderSelected = [this](const Reference &r) { return r.category() == m_selectedCategory; };
+    if (m_selectedCategory != u"All" && !m_categoryColors.contains(m_selectedCategory)
+        && std::none_of(m_allReferences.cbegin(), m_allReferences.cend(), filedUnderSelected)) {
+        m_selectedCategory = QStringLiteral("All");
+        _applyFilters();
+    }
     notify();
 }
 

@@ -141,6 +141,7 @@ private Q_SLOTS:
         QCOMPARE(appState.totalCount(), 3);
 
         // Deleted with its references moved, wired as the home view wires the page.
+        appState.setCategory(u"Tech"_s); // the dashboard is filtered by the category deleted below
         CategoryScreenState manager;
         connect(&manager, &CategoryScreenState::referencesMoved, &home, &HomeScreenState::onCategoryReferencesMoved);
         auto flow = manager._deleteCategory({ { u"name"_s, u"Tech"_s }, { u"count"_s, 3 } });
@@ -156,6 +157,8 @@ private Q_SLOTS:
         QCOMPARE(filedUnder(u"Tech"_s), 0);
         QCOMPARE(filedUnder(u"General"_s), 3);
         QCOMPARE(appState.colorForCategory(u"Tech"_s), AppState::defaultCategoryColor());
+        QCOMPARE(appState.selectedCategory(), u"All"_s);
+        QCOMPARE(appState.filtered().size(), 4);
 
         // The next closing without a move leaves the library alone again.
         awaitTask(database.insertReference(reference(u"https://e.example"_s, u"Music"_s)));
