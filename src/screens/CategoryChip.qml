@@ -64,6 +64,7 @@ AbstractButton {
                 visible: chip.countText.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.countText
+                textFormat: Text.PlainText
                 font: Theme.labelSmall
                 color: chip.selected ? Theme.withAlpha("white", 0.85) : chip.chipColor
                 opacity: chip.selected ? 1 : 0.8

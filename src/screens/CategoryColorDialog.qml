@@ -31,6 +31,7 @@ AppDialog {
             Layout.rightMargin: 24
             Layout.topMargin: 24
             text: dialog.title
+            textFormat: Text.PlainText
             font: Theme.headlineSmall
             color: Theme.onSurface
             elide: Text.ElideRight

@@ -65,6 +65,7 @@ Page {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nookmark"
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 22
                 font.weight: Font.Black

@@ -29,6 +29,7 @@ Rectangle {
         anchors.rightMargin: 16
         verticalAlignment: Text.AlignVCenter
         text: Toast.text
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.inverseOnSurface
         font: Theme.bodyMedium
