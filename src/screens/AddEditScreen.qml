@@ -232,7 +232,7 @@ AppPage {
                     iconName: "category"
                 }
                 contentItem: Text {
-                    text: categoryBox.displayText
+                    text: DisplayText.cut(categoryBox.displayText)
                     textFormat: Text.PlainText
                     font: categoryBox.font
                     color: Theme.onSurface
@@ -274,7 +274,7 @@ AppPage {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: entry.text
+                            text: DisplayText.cut(entry.text)
                             textFormat: Text.PlainText
                             font: Theme.bodyLarge
                             color: entry.isNew ? Theme.primary : Theme.onSurface

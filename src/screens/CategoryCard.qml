@@ -96,7 +96,7 @@ AbstractButton {
             Text {
                 objectName: "name"
                 Layout.fillWidth: true
-                text: card.entry.name !== undefined ? card.entry.name : ""
+                text: card.entry.name !== undefined ? DisplayText.cut(card.entry.name) : ""
                 textFormat: Text.PlainText
                 font: Theme.titleMedium
                 color: Theme.onSurface

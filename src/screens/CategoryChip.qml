@@ -54,7 +54,7 @@ AbstractButton {
             Text {
                 objectName: "chipName"
                 anchors.verticalCenter: parent.verticalCenter
-                text: chip.name
+                text: DisplayText.cut(chip.name)
                 textFormat: Text.PlainText
                 font: Theme.labelLarge
                 color: chip.selected ? "white" : chip.chipColor
