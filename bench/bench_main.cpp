@@ -1,8 +1,9 @@
-// Figures for the library at 10,000 and 100,000 references. One line per figure: "name n median_ms",
-// plus "rss_mb n value". Run through scripts/bench (Release build).
+// Figures for the library at 10,000 and 100,000 references, then the start with huge fields. One
+// line per figure: "name n median_ms", plus "rss_mb n value" and ratios. Run through scripts/bench (Release build).
 #include "await_task.h"
 #include "bench_csv.h"
 #include "bench_dashboard.h"
+#include "bench_huge_fields.h"
 #include "bench_library.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
@@ -181,10 +182,20 @@ int main(int argc, char *argv[])
     const QStringList arguments = app.arguments();
     if (arguments.size() == 3 && arguments[1] == QLatin1String("--rss"))
         return measureRss(arguments[2]);
+    // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).
+    if (arguments.size() >= 2 && arguments[1] == QLatin1String("huge")) {
+        QTemporaryDir dir;
+        runHugeFieldsBench(arguments.size() == 3 ? arguments[2].toInt() : 1, dir.path());
+        return 0;
+    }
     QList<int> sizes{10'000, 100'000};
     if (arguments.size() == 2)
         sizes = {arguments[1].toInt()};
     for (int n : sizes)
         benchLibrary(n);
+    if (arguments.size() == 1) {
+        QTemporaryDir dir;
+        runHugeFieldsBench(1, dir.path());
+    }
     return 0;
 }

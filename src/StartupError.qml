@@ -27,6 +27,7 @@ ApplicationWindow {
             Text {
                 Layout.fillWidth: true
                 text: "Nookmark could not start"
+                textFormat: Text.PlainText
                 font: Theme.titleLarge
                 color: Theme.onSurface
                 Accessible.role: Accessible.Heading

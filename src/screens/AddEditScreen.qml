@@ -63,6 +63,7 @@ AppPage {
     }
 
     component Caption: Text {
+        textFormat: Text.PlainText
         Layout.topMargin: 18
         Layout.bottomMargin: 8
         font: Theme.withWeight(Theme.labelLarge, Font.DemiBold)
@@ -70,6 +71,7 @@ AppPage {
         Accessible.ignored: true
     }
     component HelpLine: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 6
         font: Theme.bodySmall
@@ -77,6 +79,7 @@ AppPage {
         wrapMode: Text.WordWrap
     }
     component ErrorLine: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         Layout.topMargin: 6
         Layout.leftMargin: Theme.inputPaddingHorizontal
@@ -229,7 +232,8 @@ AppPage {
                     iconName: "category"
                 }
                 contentItem: Text {
-                    text: categoryBox.displayText
+                    text: DisplayText.cut(categoryBox.displayText)
+                    textFormat: Text.PlainText
                     font: categoryBox.font
                     color: Theme.onSurface
                     verticalAlignment: Text.AlignVCenter
@@ -270,7 +274,8 @@ AppPage {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: entry.text
+                            text: DisplayText.cut(entry.text)
+                            textFormat: Text.PlainText
                             font: Theme.bodyLarge
                             color: entry.isNew ? Theme.primary : Theme.onSurface
                         }
@@ -318,12 +323,14 @@ AppPage {
                         spacing: 2
                         Text {
                             text: "Mark as Favourite"
+                            textFormat: Text.PlainText
                             font: Theme.titleSmall
                             color: Theme.onSurface
                         }
                         Text {
                             Layout.fillWidth: true
                             text: "Pinned to your Favourites tab"
+                            textFormat: Text.PlainText
                             font: Theme.bodySmall
                             color: Theme.textMuted
                             elide: Text.ElideRight

@@ -96,7 +96,8 @@ AbstractButton {
             Text {
                 objectName: "name"
                 Layout.fillWidth: true
-                text: card.entry.name !== undefined ? card.entry.name : ""
+                text: card.entry.name !== undefined ? DisplayText.cut(card.entry.name) : ""
+                textFormat: Text.PlainText
                 font: Theme.titleMedium
                 color: Theme.onSurface
                 elide: Text.ElideRight
@@ -105,6 +106,7 @@ AbstractButton {
                 objectName: "countText"
                 Layout.fillWidth: true
                 text: card.entry.countText !== undefined ? card.entry.countText : ""
+                textFormat: Text.PlainText
                 font: Theme.bodySmall
                 color: Theme.textMuted
                 elide: Text.ElideRight
@@ -122,6 +124,7 @@ AbstractButton {
                 objectName: "colorText"
                 anchors.centerIn: parent
                 text: card.entry.color_hex !== undefined ? card.entry.color_hex : ""
+                textFormat: Text.PlainText
                 font.family: Theme.monospaceFamily
                 font.pixelSize: 12
                 font.weight: Font.Bold

@@ -54,7 +54,7 @@ AbstractButton {
             Text {
                 objectName: "chipName"
                 anchors.verticalCenter: parent.verticalCenter
-                text: chip.name
+                text: DisplayText.cut(chip.name)
                 textFormat: Text.PlainText
                 font: Theme.labelLarge
                 color: chip.selected ? "white" : chip.chipColor
@@ -64,6 +64,7 @@ AbstractButton {
                 visible: chip.countText.length > 0
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.countText
+                textFormat: Text.PlainText
                 font: Theme.labelSmall
                 color: chip.selected ? Theme.withAlpha("white", 0.85) : chip.chipColor
                 opacity: chip.selected ? 1 : 0.8

@@ -30,7 +30,8 @@ AppDialog {
             Layout.fillWidth: true
             Layout.rightMargin: 24
             Layout.topMargin: 24
-            text: dialog.title
+            text: DisplayText.cut(dialog.title)
+            textFormat: Text.PlainText
             font: Theme.headlineSmall
             color: Theme.onSurface
             elide: Text.ElideRight

@@ -18,6 +18,7 @@ AppDialog {
         spacing: 6
         Text {
             text: "Category name"
+            textFormat: Text.PlainText
             font: Theme.labelLarge
             color: input.activeFocus ? Theme.primary : Theme.onSurfaceVariant
             Accessible.ignored: true

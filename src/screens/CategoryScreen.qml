@@ -77,6 +77,7 @@ AppPage {
             Layout.preferredWidth: Math.min(page.width - 32, 760) - 8
             Layout.alignment: Qt.AlignHCenter
             text: stateObject.countLine
+            textFormat: Text.PlainText
             font: Theme.bodySmall
             color: Theme.textMuted
             elide: Text.ElideRight
@@ -112,6 +113,7 @@ AppPage {
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: stateObject.loadError
+                    textFormat: Text.PlainText
                     font: Theme.bodyLarge
                     color: Theme.textMuted
                     Accessible.role: Accessible.AlertMessage
@@ -136,6 +138,7 @@ AppPage {
                 visible: !stateObject.loading && stateObject.loadError.length === 0
                          && stateObject.shownEntries.length === 0
                 text: stateObject.emptyText
+                textFormat: Text.PlainText
                 font: Theme.bodyLarge
                 color: Theme.withAlpha(Theme.textMuted, 0.7)
                 Accessible.role: Accessible.StaticText

@@ -42,6 +42,7 @@ AbstractButton {
         }
         Text {
             text: row.label + ": "
+            textFormat: Text.PlainText
             font: Theme.withWeight(Theme.bodyMedium, Font.DemiBold)
             color: Theme.onSurface
         }
@@ -49,6 +50,7 @@ AbstractButton {
             objectName: "value"
             Layout.fillWidth: true
             text: row.value
+            textFormat: Text.PlainText
             font: Theme.bodyMedium
             color: row.tappable ? Theme.primary : Theme.onSurfaceVariant
             elide: Text.ElideRight

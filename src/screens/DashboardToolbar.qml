@@ -26,6 +26,7 @@ RowLayout {
         font: current ? Theme.withWeight(Theme.bodyMedium, Font.DemiBold) : Theme.bodyMedium
         contentItem: Text {
             text: entry.text
+            textFormat: Text.PlainText
             font: entry.font
             color: Theme.onSurface
             verticalAlignment: Text.AlignVCenter
@@ -73,6 +74,7 @@ RowLayout {
         objectName: "itemCount"
         Layout.fillWidth: true
         text: toolbar.appState.filtered.count + " items"
+        textFormat: Text.PlainText
         font: Theme.titleSmall
         color: Theme.textMuted
         Accessible.role: Accessible.StaticText
@@ -118,6 +120,7 @@ RowLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Favourites"
+                    textFormat: Text.PlainText
                     font: Theme.labelLarge
                     color: Theme.onSurface
                 }
@@ -157,6 +160,7 @@ RowLayout {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Sort"
+                    textFormat: Text.PlainText
                     font: Theme.labelLarge
                     color: Theme.onSurface
                 }

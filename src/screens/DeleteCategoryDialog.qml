@@ -18,6 +18,7 @@ AppDialog {
         id: messageText
         width: dialog.availableWidth
         text: dialog.message
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: Theme.bodyMedium
         color: Theme.onSurfaceVariant

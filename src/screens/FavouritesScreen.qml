@@ -97,6 +97,7 @@ FocusScope {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "No favourites yet"
+            textFormat: Text.PlainText
             font: Theme.titleMedium
             color: Theme.textMuted
             Accessible.role: Accessible.StaticText
@@ -108,6 +109,7 @@ FocusScope {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "Tap ★ on any card to pin it here"
+            textFormat: Text.PlainText
             font: Theme.bodySmall
             color: Theme.textMuted
             Accessible.role: Accessible.StaticText

@@ -69,6 +69,7 @@ Page {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Nookmark"
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 22
                 font.weight: Font.Black

@@ -40,6 +40,7 @@ Rectangle {
                 objectName: "statLabel"
                 Layout.fillWidth: true
                 text: card.label
+                textFormat: Text.PlainText
                 font: Theme.labelMedium
                 color: Theme.textMuted
                 elide: Text.ElideRight
@@ -48,6 +49,7 @@ Rectangle {
         Text {
             objectName: "statValue"
             text: card.value
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 24
             font.weight: Font.Bold

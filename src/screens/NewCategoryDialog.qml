@@ -23,6 +23,7 @@ AppDialog {
         Text {
             Layout.bottomMargin: 6
             text: "Category name"
+            textFormat: Text.PlainText
             font: Theme.labelLarge
             color: nameField.activeFocus ? Theme.primary : Theme.onSurfaceVariant
             Accessible.ignored: true
@@ -56,6 +57,7 @@ AppDialog {
             Layout.topMargin: 20
             Layout.bottomMargin: 10
             text: "Colour"
+            textFormat: Text.PlainText
             font: Theme.labelLarge
             color: Theme.onSurfaceVariant
         }

@@ -21,6 +21,7 @@ AppDialog {
         Text {
             Layout.fillWidth: true
             text: "This will permanently delete ALL your references.\n\nType DELETE to confirm:"
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant

@@ -72,6 +72,7 @@ AbstractButton {
                 objectName: "title"
                 Layout.fillWidth: true
                 text: tile.title
+                textFormat: Text.PlainText
                 font: Theme.withWeight(Theme.titleSmall, Font.DemiBold)
                 color: tile.titleColor
                 elide: Text.ElideRight
@@ -80,6 +81,7 @@ AbstractButton {
                 objectName: "subtitle"
                 Layout.fillWidth: true
                 text: tile.subtitle
+                textFormat: Text.PlainText
                 font: Theme.bodySmall
                 color: Theme.textMuted
                 elide: Text.ElideRight

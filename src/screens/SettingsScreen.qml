@@ -105,6 +105,7 @@ Item {
                             id: activeText
                             anchors.centerIn: parent
                             text: "Active"
+                            textFormat: Text.PlainText
                             font: Theme.labelSmall
                             color: "white"
                         }
@@ -155,6 +156,7 @@ Item {
                             spacing: 2
                             Text {
                                 text: "Nookmark App"
+                                textFormat: Text.PlainText
                                 font: Theme.withWeight(Theme.titleMedium, Font.Bold)
                                 color: Theme.onSurface
                                 Accessible.role: Accessible.Heading
@@ -162,6 +164,7 @@ Item {
                             }
                             Text {
                                 text: "Version 1.0.0"
+                                textFormat: Text.PlainText
                                 font: Theme.bodySmall
                                 color: Theme.textMuted
                                 Accessible.role: Accessible.StaticText
@@ -172,6 +175,7 @@ Item {
                     Text {
                         Layout.fillWidth: true
                         text: "A Personal Knowledge Management (PKM) tool for public speakers, writers and anyone who would like to have information at fingertips."
+                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: Theme.bodyMedium
                         color: Theme.onSurfaceVariant

@@ -1,5 +1,6 @@
 #include "screens/add_edit_screen.h"
 
+#include "models/display_text.h"
 #include "platform/platform.h"
 #include "services/database_service.h"
 #include "services/link_parser_service.h"
@@ -55,6 +56,36 @@ void AddEditScreenState::setDescriptionText(const QString &text)
         return;
     m_descriptionText = text;
     Q_EMIT descriptionTextChanged();
+}
+
+void AddEditScreenState::showUrl(const QString &text)
+{
+    m_wholeUrl = text;
+    setUrlText(DisplayText::shown(text));
+}
+
+void AddEditScreenState::showTitle(const QString &text)
+{
+    m_wholeTitle = text;
+    setTitleText(DisplayText::shown(text));
+}
+
+void AddEditScreenState::showDescription(const QString &text)
+{
+    m_wholeDescription = text;
+    setDescriptionText(DisplayText::shown(text));
+}
+
+QString AddEditScreenState::wholeText(const QString &shown, const QString &whole)
+{
+    return shown == DisplayText::shown(whole) ? whole : shown;
+}
+
+QString AddEditScreenState::wholeTags() const
+{
+    if (m_wholeTags && m_tags == DisplayText::shownTags(*m_wholeTags))
+        return *m_wholeTags;
+    return m_tags.join(u", "_s);
 }
 
 void AddEditScreenState::setSelectedCategory(const QString &name)
@@ -117,18 +148,21 @@ void AddEditScreenState::start(const QVariant &reference, const QVariant &initia
         const Reference edited = reference.value<Reference>();
         m_editing = edited;
         Q_EMIT isEditingChanged();
-        setUrlText(edited.url());
-        setTitleText(edited.title());
-        setDescriptionText(edited.description());
+        showUrl(edited.url());
+        showTitle(edited.title());
+        showDescription(edited.description());
         setSelectedCategory(edited.category());
-        setTags(edited.tagList());
+        bool tagsCut = false;
+        setTags(DisplayText::shownTags(edited.tags(), &tagsCut));
+        if (tagsCut)
+            m_wholeTags = edited.tags();
         setIsFavourite(edited.isFavourite());
         return;
     }
 
     if (initialUrl.metaType() == QMetaType::fromType<QString>()) {
         // Taken exactly as passed; auto-fill trims its own copy.
-        setUrlText(initialUrl.toString());
+        showUrl(initialUrl.toString());
         parseAfterFirstFrame(view);
     }
 }
@@ -196,7 +230,7 @@ QCoro::Task<> AddEditScreenState::_loadCategories()
 
 QCoro::Task<> AddEditScreenState::_parseLink()
 {
-    const QString url = m_urlText.trimmed();
+    const QString url = wholeText(m_urlText, m_wholeUrl).trimmed();
     if (url.isEmpty())
         co_return;
     QPointer<AddEditScreenState> self(this);
@@ -215,9 +249,9 @@ QCoro::Task<> AddEditScreenState::_parseLink()
     setBusy(false);
     // Only what is still empty at this moment; another auto-fill may have finished meanwhile.
     if (m_titleText.isEmpty())
-        setTitleText(suggestion.title());
+        showTitle(suggestion.title());
     if (m_descriptionText.isEmpty())
-        setDescriptionText(suggestion.description());
+        showDescription(suggestion.description());
     if (m_selectedCategory == u"General"_s) {
         const QString category = suggestion.category();
         if (!category.isEmpty() && !m_categories.contains(category)) {
@@ -246,7 +280,7 @@ QCoro::Task<> AddEditScreenState::_pasteAndParse()
     }
     if (!text || text->isEmpty())
         co_return;
-    setUrlText(text->trimmed());
+    showUrl(text->trimmed());
     co_await _parseLink();
 }
 
@@ -308,13 +342,14 @@ QCoro::Task<bool> AddEditScreenState::_save()
         co_return false;
 
     const bool editing = m_editing.has_value();
-    const Reference reference =
-        editing ? Reference(m_editing->sl(), m_urlText.trimmed(), m_titleText.trimmed(), m_descriptionText.trimmed(),
-                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite, m_editing->id(),
-                            m_editing->createdAt())
-                : Reference(0, m_urlText.trimmed(), m_titleText.trimmed(), m_descriptionText.trimmed(),
-                            m_selectedCategory, m_tags.join(u", "_s), m_isFavourite,
-                            m_newId.isEmpty() ? std::nullopt : std::optional<QString>(m_newId));
+    const QString url = wholeText(m_urlText, m_wholeUrl).trimmed();
+    const QString title = wholeText(m_titleText, m_wholeTitle).trimmed();
+    const QString description = wholeText(m_descriptionText, m_wholeDescription).trimmed();
+    const Reference reference = editing
+        ? Reference(m_editing->sl(), url, title, description, m_selectedCategory, wholeTags(), m_isFavourite,
+            m_editing->id(), m_editing->createdAt())
+        : Reference(0, url, title, description, m_selectedCategory, wholeTags(), m_isFavourite,
+            m_newId.isEmpty() ? std::nullopt : std::optional<QString>(m_newId));
     if (!editing)
         m_newId = reference.id();
 

@@ -108,6 +108,14 @@ private:
     void setCategories(QStringList categories);
     [[nodiscard]] bool validate();
     void parseAfterFirstFrame(QQuickItem *view);
+    // Fields show at most DisplayText::limit characters, so that a huge stored text cannot freeze
+    // the page. A text cut for its field is kept whole, and is what the field stands for as long
+    // as the field still shows it unchanged.
+    void showUrl(const QString &text);
+    void showTitle(const QString &text);
+    void showDescription(const QString &text);
+    [[nodiscard]] static QString wholeText(const QString &shown, const QString &whole);
+    [[nodiscard]] QString wholeTags() const;
 
     QPointer<AppState> m_appState;
     std::optional<Reference> m_editing;
@@ -117,6 +125,11 @@ private:
     QString m_urlText;
     QString m_titleText;
     QString m_descriptionText;
+    QString m_wholeUrl;
+    QString m_wholeTitle;
+    QString m_wholeDescription;
+    // The edited reference's tags text, when its tags were too many or too long to show in full.
+    std::optional<QString> m_wholeTags;
     QString m_selectedCategory = QStringLiteral("General");
     QStringList m_categories;
     // A category auto-fill chose that the loaded list lacks; listed with it.

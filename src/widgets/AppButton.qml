@@ -68,6 +68,7 @@ AbstractButton {
             }
             Text {
                 text: control.text
+                textFormat: Text.PlainText
                 font: control.font
                 color: control.contentColor
                 anchors.verticalCenter: parent.verticalCenter

@@ -50,6 +50,7 @@ Dialog {
 
     header: Text {
         text: dialog.title
+        textFormat: Text.PlainText
         visible: text.length > 0
         font: Theme.headlineSmall
         color: Theme.onSurface

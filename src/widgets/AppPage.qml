@@ -49,6 +49,7 @@ Page {
             Layout.fillWidth: true
             Layout.leftMargin: page.showBack ? 4 : 8
             text: page.title
+            textFormat: Text.PlainText
             font: Theme.titleLarge
             color: Theme.onSurface
             elide: Text.ElideRight

@@ -27,6 +27,7 @@ Item {
         objectName: "label"
         anchors.centerIn: parent
         text: badge.label.toUpperCase()
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: badge.fontSize
         font.weight: Font.Bold

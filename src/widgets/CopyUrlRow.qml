@@ -28,7 +28,7 @@ Rectangle {
         Text {
             objectName: "urlText"
             Layout.fillWidth: true
-            text: row.url
+            text: DisplayText.cut(row.url)
             font.family: Theme.monospaceFamily
             font.pixelSize: 12
             color: Theme.onSurfaceVariant

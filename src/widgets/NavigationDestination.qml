@@ -60,6 +60,7 @@ T.TabButton {
             anchors.top: indicator.bottom
             anchors.topMargin: 4
             text: control.label
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: control.selected ? Font.DemiBold : Font.Medium

@@ -18,12 +18,13 @@ Item {
     // The delete dialog, once it has been asked for.
     readonly property var deleteDialog: deleteDialogLoader.item
 
-    readonly property string title: reference ? reference.title : ""
-    readonly property string description: reference ? reference.description : ""
+    // What the card lays out is cut to a card's measure; the URL stays whole for copying.
+    readonly property string title: cardState.shownTitle
+    readonly property string description: cardState.shownDescription
     readonly property string url: reference ? reference.url : ""
-    readonly property string category: reference ? reference.category : ""
+    readonly property string category: cardState.shownCategory
     readonly property bool isFavourite: reference ? reference.isFavourite : false
-    readonly property var tagList: reference ? reference.tagList : []
+    readonly property var tagList: cardState.shownTags
 
     function toggle() { card.expanded = !card.expanded }
     function edit() { cardState._edit() }

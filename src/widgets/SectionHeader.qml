@@ -5,6 +5,7 @@ import Nookmark
 Text {
     property string title
     text: title.toUpperCase()
+    textFormat: Text.PlainText
     topPadding: 20
     bottomPadding: 8
     leftPadding: 4

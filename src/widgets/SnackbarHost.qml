@@ -28,7 +28,8 @@ Rectangle {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         verticalAlignment: Text.AlignVCenter
-        text: Toast.text
+        text: DisplayText.cut(Toast.text)
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: Theme.inverseOnSurface
         font: Theme.bodyMedium

@@ -31,6 +31,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.label
+            textFormat: Text.PlainText
             font: Theme.labelMedium
             color: Theme.primary
         }

@@ -1,5 +1,6 @@
 #include "widgets/reference_card.h"
 
+#include "models/display_text.h"
 #include "platform/platform.h"
 #include "widgets/toast.h"
 
@@ -41,6 +42,14 @@ void ReferenceCardState::setReference(const Reference &reference)
     if (m_reference == reference)
         return;
     m_reference = reference;
+    m_shownTitle = DisplayText::shown(reference.title());
+    m_shownDescription = DisplayText::shown(reference.description());
+    m_shownCategory = DisplayText::shown(reference.category());
+    bool tagsCut = false;
+    m_shownTags = DisplayText::shownTags(reference.tags(), &tagsCut);
+    // A last chip tells that there is more than the card shows.
+    if (tagsCut)
+        m_shownTags.append(QString(QChar(0x2026)));
     Q_EMIT referenceChanged();
     updateCategoryColor();
 }

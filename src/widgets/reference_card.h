@@ -22,6 +22,11 @@ class ReferenceCardState : public QObject
     Q_PROPERTY(DialogRequest *deleteConfirm READ deleteConfirm CONSTANT)
     // colorForCategory of the reference's category, followed across colour refreshes.
     Q_PROPERTY(QColor categoryColor READ categoryColor NOTIFY categoryColorChanged)
+    // The texts the card lays out, cut to what a card can show (see DisplayText).
+    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY referenceChanged)
+    Q_PROPERTY(QString shownDescription READ shownDescription NOTIFY referenceChanged)
+    Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY referenceChanged)
+    Q_PROPERTY(QStringList shownTags READ shownTags NOTIFY referenceChanged)
 
 public:
     explicit ReferenceCardState(QObject *parent = nullptr);
@@ -34,6 +39,10 @@ public:
     void setReference(const Reference &reference);
     [[nodiscard]] DialogRequest *deleteConfirm() const { return m_deleteConfirm; }
     [[nodiscard]] QColor categoryColor() const { return m_categoryColor; }
+    [[nodiscard]] const QString &shownTitle() const { return m_shownTitle; }
+    [[nodiscard]] const QString &shownDescription() const { return m_shownDescription; }
+    [[nodiscard]] const QString &shownCategory() const { return m_shownCategory; }
+    [[nodiscard]] const QStringList &shownTags() const { return m_shownTags; }
 
     // Opens the link in an external application when it is a web link (http or https with a host),
     // else says "Nookmark opens only web links"; "Could not open link" when the system refuses.
@@ -62,5 +71,9 @@ private:
     QMetaObject::Connection m_changedConnection;
     QColor m_categoryColor = AppState::defaultCategoryColor();
     Reference m_reference;
+    QString m_shownTitle;
+    QString m_shownDescription;
+    QString m_shownCategory;
+    QStringList m_shownTags;
     DialogRequest *m_deleteConfirm;
 };

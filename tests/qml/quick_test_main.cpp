@@ -2,6 +2,7 @@
 // to make an AppState on a fresh database in a temporary working directory.
 #include <QNetworkProxy>
 #include "fake_platform.h"
+#include "stub_http_server.h"
 #include "temp_working_directory.h"
 
 #include "models/reference.h"
@@ -184,7 +185,19 @@ public:
         return false;
     }
 
+    // A local HTTP server that records every request (and answers 404): test data that points at it
+    // shows whether a view fetched something the data named.
+    // Made on first use: the runner builds this object before the application exists.
+    Q_INVOKABLE QString stubServerUrl(const QString &path)
+    {
+        if (!m_server)
+            m_server = std::make_unique<StubHttpServer>();
+        return m_server->url(path).toString();
+    }
+    Q_INVOKABLE int stubServerRequestCount() const { return m_server ? int(m_server->requests().size()) : 0; }
+
 private:
+    std::unique_ptr<StubHttpServer> m_server;
     std::unique_ptr<FakePlatform> m_platform = std::make_unique<FakePlatform>();
     std::unique_ptr<TempWorkingDirectory> m_workDir;
     std::shared_ptr<QSemaphore> m_databaseHold;

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_platform.h"
+#include "models/display_text.h"
 #include "screens/add_edit_screen.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
@@ -252,6 +253,45 @@ private Q_SLOTS:
         QCOMPARE(saved.tags(), u"stage"_s);
         QVERIFY(!saved.isFavourite());
         QCOMPARE(saved.category(), u"Music"_s);
+    }
+
+    // Fields too long to lay out show cut; saving keeps the whole stored text of every field the
+    // user left as it was, and takes what the user changed.
+    void hugeFieldsShowCutAndSaveWhole_data()
+    {
+        QTest::addColumn<bool>("editTitle");
+        QTest::addRow("an unrelated change") << false;
+        QTest::addRow("the title changed") << true;
+    }
+    void hugeFieldsShowCutAndSaveWhole()
+    {
+        QFETCH(bool, editTitle);
+        const QString huge = QString(u'x').repeated(3 * DisplayText::limit);
+        QStringList manyTags;
+        for (int i = 0; i < 2 * DisplayText::tagLimit; ++i)
+            manyTags.append(u"tag"_s + QString::number(i));
+        awaitTask(m_appState->bulkImport({Reference(0, u"https://example.com/"_s + huge, u"T"_s + huge, u"D"_s + huge,
+                                                    u"Music"_s, manyTags.join(u", "_s), false, u"huge-id"_s)}));
+        const Reference stored = m_appState->allReferences().value(0);
+
+        auto state = newState(QVariant::fromValue(stored));
+        for (const QString &shown : {state->urlText(), state->titleText(), state->descriptionText()}) {
+            QCOMPARE(shown.size(), DisplayText::limit);
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(state->tags(), manyTags.first(DisplayText::tagLimit));
+
+        state->setIsFavourite(true);
+        if (editTitle)
+            state->setTitleText(u"Short now"_s);
+        QVERIFY(awaitTask(state->_save()));
+
+        const Reference saved = m_appState->allReferences().value(0);
+        QVERIFY(saved.isFavourite());
+        QCOMPARE(saved.title(), editTitle ? u"Short now"_s : stored.title());
+        QCOMPARE(saved.url(), stored.url());
+        QCOMPARE(saved.description(), stored.description());
+        QCOMPARE(saved.tags(), stored.tags());
     }
 
     // A failed save keeps the page and what was entered, says why, and allows another try.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+// Stored texts may be megabytes long, and laying out one such text blocks the window for seconds.
+// Views show at most `limit` characters of a field, cut with "…"; the whole text stays stored,
+// searched, exported and copied. In QML: DisplayText.cut(text).
+class DisplayText : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static constexpr qsizetype limit = 4000;
+    // Tags shown at most: each tag is a chip, and a chip costs far more than a character.
+    static constexpr qsizetype tagLimit = 100;
+
+    explicit DisplayText(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    // text itself when it has at most `max` characters, else its start and "…" (max in all).
+    [[nodiscard]] static QString shown(const QString &text, qsizetype max = limit);
+    // The tags of a stored tags text ("a, b", read as Reference::tagList reads it) up to `limit`
+    // characters and `tagLimit` tags in all, each cut; `cut` tells whether any was cut or left out.
+    // Reads no further than it shows, so a huge tags text costs no more than a short one.
+    [[nodiscard]] static QStringList shownTags(const QString &tags, bool *cut = nullptr);
+
+    Q_INVOKABLE [[nodiscard]] QString cut(const QString &text) const { return shown(text); }
+};
