@@ -188,8 +188,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     SqliteDatabase::OpenOptions options;
     options.version = 1;
     options.onCreate = [](SqliteDatabase &, sqlite3 *connection, int) { _onCreate(connection); };
+    options.onOpen = [](sqlite3 *connection) { SqliteDatabase::executeOn(connection, kCreateUnread, {}); };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
-    co_await opened->execute(kCreateUnread);
     if (!m_database)
         m_database = opened;
     co_return m_database;
