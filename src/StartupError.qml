@@ -1,5 +1,5 @@
-// Shown instead of the home screen when the library cannot be loaded at start. `message` names the
-// file and the reason. Closing it ends the program with a non-zero exit code.
+// Shown instead of the home screen when the library cannot be loaded at start (a file that is not a
+// database, a folder that cannot be made). `message` names the file and the reason. Closing it ends the program with a non-zero exit code.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,14 +34,19 @@ ApplicationWindow {
                 Accessible.name: text
             }
         }
-        Text {
+        // Selectable, so the file's path can be copied to find it.
+        TextEdit {
             Layout.fillWidth: true
             Layout.fillHeight: true
             text: window.message
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
             font: Theme.bodyMedium
             color: Theme.onSurfaceVariant
+            selectionColor: Theme.withAlpha(Theme.accent, 0.4)
+            selectedTextColor: Theme.onSurface
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
+#include "widgets/toast.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -8,6 +9,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
@@ -15,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 namespace {
 
 // Loads the library, then shows the home screen; when loading fails, shows why instead and sets
-// `failed`.
+// `failed`. Rows that could not be read do not stop the start: the user is told once the window is up.
 QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed)
 {
     try {
@@ -30,6 +32,14 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
     }
     engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&appState)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
+    const QString warning = appState.loadWarning();
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!warning.isEmpty() && window) {
+        // After the first frame, so that the message's time on screen is not spent before the window shows.
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, Toast::instance(), [warning] { Toast::instance()->show(warning); },
+            Qt::SingleShotConnection);
+    }
 }
 
 } // namespace

@@ -179,6 +179,13 @@ QColor AppState::parseCategoryColor(const QVariant &colorHex)
     return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFFu));
 }
 
+QString AppState::loadWarning() const
+{
+    if (m_unreadableCount == 0)
+        return {};
+    return QStringLiteral("%1 references could not be read").arg(m_unreadableCount);
+}
+
 QCoro::Task<> AppState::init()
 {
     m_isLoading = true;
@@ -212,8 +219,9 @@ QCoro::Task<> AppState::reloadLibrary()
 
 QCoro::Task<> AppState::_loadAll()
 {
-    QList<Reference> references = co_await m_database.getAllReferences();
-    m_replacedLibrary = std::exchange(m_allReferences, std::move(references));
+    ReferenceLoad load = co_await m_database.loadReferences();
+    m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
+    m_unreadableCount = load.unreadable;
     m_totalCount = static_cast<int>(m_allReferences.size());
     m_index->rebuild(m_allReferences);
     const LibraryIndex::Statistics &statistics = m_index->statistics();

@@ -52,6 +52,10 @@ public:
     [[nodiscard]] int favCount() const { return m_favCount; }
     [[nodiscard]] int ytCount() const { return m_ytCount; }
     [[nodiscard]] int catCount() const { return m_catCount; }
+    // Rows of the last load that could not be read (left out of everything above).
+    [[nodiscard]] int unreadableCount() const { return m_unreadableCount; }
+    // What to tell the user about those rows once the window is up; empty when every row was read.
+    [[nodiscard]] QString loadWarning() const;
     [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
     [[nodiscard]] const QHash<QString, QColor> &categoryColors() const { return m_categoryColors; }
@@ -116,5 +120,6 @@ private:
     int m_favCount = 0;
     int m_ytCount = 0;
     int m_catCount = 0;
+    int m_unreadableCount = 0;
     QHash<QString, QColor> m_categoryColors;
 };

@@ -1,14 +1,19 @@
 #include "services/database_service.h"
 
 #include "models/seed_data.h"
+#include "services/reference_row_reader.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSet>
 #include <array>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDatabase, "nookmark.database")
 
 const QString kRefs = QStringLiteral("refs");
 const QString kCategories = QStringLiteral("categories");
@@ -47,24 +52,6 @@ constexpr SeedCategory kSeedCategories[] = {
     {u"Location", u"#34D399"},   {u"General", u"#9CA3AF"},
 };
 
-QVariant columnValue(sqlite3_stmt *statement, int index)
-{
-    switch (sqlite3_column_type(statement, index)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qint64>(sqlite3_column_int64(statement, index)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, index));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, index)),
-                                          sqlite3_column_bytes(statement, index)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, index)),
-                                   sqlite3_column_bytes(statement, index)));
-    default:
-        return QVariant();
-    }
-}
-
 qsizetype countRows(sqlite3 *connection)
 {
     sqlite3_stmt *statement = nullptr;
@@ -76,41 +63,60 @@ qsizetype countRows(sqlite3 *connection)
     return count;
 }
 
-// Reads every row of refs on the database thread straight into records, with the same
-// rules as Reference::fromMap.
-QList<Reference> readAllReferences(sqlite3 *connection)
+// The rows of refs that the last full read could not read, by rowid (their id may be what is
+// wrong). It lives in the connection's temporary database, never in the file: queries that count
+// or change references leave these rows out, so the window agrees with what was loaded and no
+// write of ours touches a row the user cannot see.
+const QString kCreateUnread = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS unread_refs (row INTEGER PRIMARY KEY)");
+const QString kReadableOnly = QStringLiteral("rowid NOT IN (SELECT row FROM temp.unread_refs)");
+
+void rememberUnreadRows(sqlite3 *connection, const QList<qint64> &rows)
+{
+    // A deferred transaction that writes only the temporary database takes no lock on the file.
+    SqliteDatabase::executeOn(connection, QStringLiteral("BEGIN"), {});
+    try {
+        SqliteDatabase::executeOn(connection, QStringLiteral("DELETE FROM temp.unread_refs"), {});
+        for (const qint64 row : rows)
+            SqliteDatabase::executeOn(
+                connection, QStringLiteral("INSERT INTO temp.unread_refs (row) VALUES (?)"), { row });
+        SqliteDatabase::executeOn(connection, QStringLiteral("COMMIT"), {});
+    } catch (...) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// Reads every row of refs on the database thread straight into records. A row that cannot be
+// read is logged, counted and left in the file as it is.
+ReferenceLoad readAllReferences(sqlite3 *connection)
 {
     sqlite3_stmt *statement = nullptr;
-    const char *sql = "SELECT * FROM refs ORDER BY sl ASC";
+    const char *sql = "SELECT rowid, * FROM refs ORDER BY sl ASC";
     int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
     if (rc != SQLITE_OK)
         throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
 
-    // Where each result column goes in a row of toMap order; columns the record does not know are skipped.
-    const int columnCount = sqlite3_column_count(statement);
-    std::vector<int> slots(columnCount, -1);
-    for (int i = 0; i < columnCount; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
-        const auto &names = Reference::columnNames();
-        const auto found = std::find(names.cbegin(), names.cend(), name);
-        if (found != names.cend())
-            slots[i] = static_cast<int>(found - names.cbegin());
-    }
-
-    QList<Reference> references;
-    references.reserve(countRows(connection));
-    Reference::RowValues row;
+    const ReferenceRowReader reader(statement);
+    ReferenceLoad load;
+    load.references.reserve(countRows(connection));
+    QList<qint64> unread;
+    QString problem;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int i = 0; i < columnCount; ++i) {
-            if (slots[i] >= 0)
-                row[slots[i]] = columnValue(statement, i);
+        if (std::optional<Reference> reference = reader.read(statement, problem)) {
+            load.references.append(std::move(*reference));
+            continue;
         }
-        references.append(Reference::fromRow(row));
+        const qint64 row = sqlite3_column_int64(statement, 0);
+        unread.append(row);
+        qCWarning(lcDatabase, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
     }
     if (rc != SQLITE_DONE)
         throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
-    return references;
+    guard.reset();
+    rememberUnreadRows(connection, unread);
+    load.unreadable = static_cast<int>(unread.size());
+    return load;
 }
 
 // Binds text as UTF-8 that `holder` keeps alive until the statement has run.
@@ -149,6 +155,11 @@ std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references
 
 } // namespace
 
+SerialNumbersExhaustedError::SerialNumbersExhaustedError()
+    : std::runtime_error("The library has run out of serial numbers")
+{
+}
+
 DatabaseService &DatabaseService::instance()
 {
     static DatabaseService _instance;
@@ -177,6 +188,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     SqliteDatabase::OpenOptions options;
     options.version = 1;
     options.onCreate = [](SqliteDatabase &, sqlite3 *connection, int) { _onCreate(connection); };
+    options.onOpen = [](sqlite3 *connection) { SqliteDatabase::executeOn(connection, kCreateUnread, {}); };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
     if (!m_database)
         m_database = opened;
@@ -203,17 +215,28 @@ void DatabaseService::_onCreate(sqlite3 *connection)
     }
 }
 
-QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
+QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
 {
     auto db = co_await database();
-    co_return co_await db->run<QList<Reference>>(readAllReferences);
+    co_return co_await db->run<ReferenceLoad>(readAllReferences);
+}
+
+QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
+{
+    ReferenceLoad load = co_await loadReferences();
+    co_return std::move(load.references);
 }
 
 QCoro::Task<> DatabaseService::insertReference(Reference reference)
 {
     auto db = co_await database();
-    const QueryResult max = co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs"));
+    // Only integers: SQLite ranks text above every number, so one sl written as text by another
+    // program would otherwise be "the largest".
+    const QueryResult max =
+        co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs WHERE typeof(sl) = 'integer'"));
     const qint64 maxSl = max.rows.isEmpty() ? 0 : max.rows.first().value(max.columnIndex(QStringLiteral("max_sl"))).toLongLong();
+    if (maxSl == std::numeric_limits<qint64>::max())
+        throw SerialNumbersExhaustedError();
     OrderedRow row = reference.toMap();
     for (auto &[column, value] : row) {
         if (column == QLatin1String("sl"))
@@ -260,8 +283,8 @@ QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
 {
     auto db = co_await database();
-    const QueryResult result = co_await db->rawQuery(
-        QStringLiteral("SELECT category, COUNT(*) as cnt FROM refs GROUP BY category ORDER BY cnt DESC"));
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT category, COUNT(*) as cnt FROM refs WHERE ")
+        + kReadableOnly + QStringLiteral(" GROUP BY category ORDER BY cnt DESC"));
     CategoryCounts counts;
     const int name = result.columnIndex(QStringLiteral("category"));
     const int count = result.columnIndex(QStringLiteral("cnt"));
@@ -278,7 +301,8 @@ QCoro::Task<QStringList> DatabaseService::getCategoryNames()
 {
     auto db = co_await database();
     const QueryResult result =
-        co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs ORDER BY category"));
+        co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs WHERE ") + kReadableOnly
+                              + QStringLiteral(" ORDER BY category"));
     QSet<QString> names;
     const int name = result.columnIndex(QStringLiteral("name"));
     for (const QVariantList &row : result.rows) {
@@ -333,6 +357,6 @@ QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
     const ColumnValues values{{QStringLiteral("category"), QStringLiteral("General")},
                               {QStringLiteral("updated_at"), Timestamp::now().toText()}};
     const QVariantList where{name};
-    co_await db->update(kRefs, values, QStringLiteral("category = ?"), where);
+    co_await db->update(kRefs, values, QStringLiteral("category = ? AND ") + kReadableOnly, where);
     co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
 }

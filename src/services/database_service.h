@@ -9,14 +9,32 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 // Category name and its number of references, largest count first.
 using CategoryCounts = QList<std::pair<QString, int>>;
 
+// A full read of table refs: every row that could be read, in sl order, and how many could not
+// (another program wrote a value that has no sensible reading; the row stays in the file as it is).
+struct ReferenceLoad
+{
+    QList<Reference> references;
+    int unreadable = 0;
+};
+
+// Raised by insertReference when the largest serial number in use has no successor; nothing is
+// stored. Its text is shown to the user as it is.
+class SerialNumbersExhaustedError : public std::runtime_error
+{
+public:
+    SerialNumbersExhaustedError();
+};
+
 // The single owner of the database file "nookmark.db" and every SQL statement of the program.
 // Every operation runs on the database thread and resumes the caller on its own thread;
-// errors reach the caller as exceptions (SqliteError, InvalidRowError).
+// errors reach the caller as exceptions (SqliteError, SerialNumbersExhaustedError). Rows of refs
+// that cannot be read are left out of every read, count and category change, and never touched.
 class DatabaseService
 {
 public:
@@ -24,6 +42,8 @@ public:
 
     QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
 
+    QCoro::Task<ReferenceLoad> loadReferences();
+    // The references of loadReferences alone.
     QCoro::Task<QList<Reference>> getAllReferences();
     QCoro::Task<> insertReference(Reference reference);
     QCoro::Task<> updateReference(Reference reference);

@@ -256,6 +256,8 @@ QFuture<std::shared_ptr<SqliteDatabase>> SqliteDatabase::openDatabase(const QStr
                         executeSimple(opened, QStringLiteral("PRAGMA user_version = %1").arg(options.version).toUtf8().constData());
                     });
                 }
+                if (options.onOpen)
+                    options.onOpen(opened);
             } catch (...) {
                 sqlite3_close_v2(opened);
                 throw;

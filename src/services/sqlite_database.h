@@ -56,6 +56,9 @@ public:
     {
         int version = 1;
         CreateCallback onCreate;
+        // Runs on the database thread after every successful open, for state that belongs to the
+        // connection rather than the file (temporary tables); throws to fail the open.
+        std::function<void(sqlite3 *connection)> onOpen;
         bool readOnly = false;
         bool singleInstance = true; // one shared open database per path
     };

@@ -325,12 +325,12 @@ private Q_SLOTS:
         state->setUrlText(u"https://example.com"_s);
         state->setTitleText(u"Once"_s);
         auto database = awaitTask(DatabaseService::instance().database());
-        // A row whose "sl" is text: loading the library fails on it.
-        database->execute(u"INSERT INTO refs (id, sl, url, title) VALUES ('bad', 'x', 'u', 't')"_s).waitForFinished();
+        // Without the connection's table of unreadable rows, the insert works and the reload fails.
+        database->execute(u"DROP TABLE temp.unread_refs"_s).waitForFinished();
         QVERIFY(!awaitTask(state->_save()));
         QVERIFY(Toast::instance()->text().startsWith(u"Could not save the reference"_s));
 
-        database->execute(u"DELETE FROM refs WHERE id = 'bad'"_s).waitForFinished();
+        database->execute(u"CREATE TEMP TABLE unread_refs (row INTEGER PRIMARY KEY)"_s).waitForFinished();
         QVERIFY(awaitTask(state->_save()));
         QCOMPARE(m_appState->totalCount(), 1);
         QCOMPARE(m_appState->allReferences().value(0).title(), u"Once"_s);

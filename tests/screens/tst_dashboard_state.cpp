@@ -27,9 +27,9 @@ Reference makeReference(const QString &title, const QString &category, bool favo
 void breakLibrary()
 {
     auto database = awaitTask(DatabaseService::instance().database());
+    // Without its table every change and every reload fails.
     database->run<void>([](sqlite3 *connection) {
-        sqlite3_exec(connection, "INSERT INTO refs (id, sl, url, title) VALUES ('bad', 'x', 'u', 't')", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(connection, "ALTER TABLE refs RENAME TO refs_away", nullptr, nullptr, nullptr);
     }).waitForFinished();
 }
 

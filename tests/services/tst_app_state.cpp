@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "services/app_state.h"
 #include "temp_working_directory.h"
+#include "test_database.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -413,6 +414,35 @@ private Q_SLOTS:
         QVERIFY(failed);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(state.totalCount(), 4);
+    }
+
+    // Rows another program wrote with values that cannot be read: the rest of the library loads,
+    // the statistics and counts are those of what was read, and the user is told how many are missing.
+    void unreadableRowsAreLeftOutAndReported()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(DatabaseService::instance().bulkInsert(sampleLibrary()));
+        executeSql(QStringLiteral("INSERT INTO refs (id, sl, url, title, category, is_favourite) "
+                                  "VALUES ('bad-1', 'abc', 'https://youtu.be/a', 't', 'Hidden', 1), "
+                                  "(NULL, 9, 'https://youtu.be/b', 't', 'Hidden', 1)"));
+        AppState state;
+        awaitTask(state.init());
+        QCOMPARE(state.unreadableCount(), 2);
+        QCOMPARE(state.loadWarning(), QStringLiteral("2 references could not be read"));
+        QCOMPARE(state.totalCount(), 4);
+        QCOMPARE(state.favCount(), 2);
+        QCOMPARE(state.ytCount(), 2);
+        QCOMPARE(state.catCount(), 3);
+        QCOMPARE(state.filtered().size(), 4);
+        state.setCategory(QStringLiteral("Hidden"));
+        QVERIFY(state.filtered().isEmpty());
+        QVERIFY(!awaitTask(state.getCategories()).contains(QStringLiteral("Hidden")));
+        for (const auto &[name, count] : awaitTask(state.getCategoryCounts()))
+            QVERIFY2(name != QStringLiteral("Hidden"), qPrintable(name));
+
+        awaitTask(state.resetToDefaults());
+        QCOMPARE(state.unreadableCount(), 0);
+        QVERIFY(state.loadWarning().isEmpty());
     }
 
     void categoryColours_data()

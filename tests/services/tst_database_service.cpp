@@ -5,9 +5,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <limits>
 #include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -138,6 +142,23 @@ private Q_SLOTS:
         awaitTask(db().deleteReference(all.last().id()));
         awaitTask(db().insertReference(makeReference(QStringLiteral("e"))));
         QCOMPARE(awaitTask(db().getAllReferences()).last().sl(), 6);
+    }
+
+    void serialNumbersEndWithoutWrapping()
+    {
+        TempWorkingDirectory dir;
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        awaitTask(db().bulkInsert({ makeReference(u"last but one"_s, u"AI"_s, largest - 1) }));
+        awaitTask(db().insertReference(makeReference(u"last"_s)));
+        QCOMPARE(awaitTask(db().getAllReferences()).last().sl(), largest);
+        try {
+            awaitTask(db().insertReference(makeReference(u"one too many"_s)));
+            QFAIL("an add after the largest serial number was accepted");
+        } catch (const SerialNumbersExhaustedError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), u"The library has run out of serial numbers"_s);
+        }
+        QCOMPARE(readFile(u"SELECT count(*), min(sl) FROM refs"_s),
+            (QList<QStringList> { { u"2"_s, QString::number(largest - 1) } }));
     }
 
     void textStoredByteForByte()
@@ -314,20 +335,110 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(db().getAllReferences()).size(), 1);
     }
 
-    void badRowsReachTheCaller()
+    // Values another program may have written that have no sensible reading: the row is logged
+    // (with its rowid and the column), left out of every read and count, and never written to.
+    void unreadableRowIsLeftOutAndLeftAlone_data()
     {
+        QTest::addColumn<QString>("values"); // id, sl, title, tags, is_favourite
+        QTest::addColumn<QString>("column");
+        QTest::addRow("null id") << u"NULL, 1, 't', '', 0"_s << u"id"_s;
+        QTest::addRow("blob id") << u"X'6964', 1, 't', '', 0"_s << u"id"_s;
+        QTest::addRow("word as sl") << u"'b', 'abc', 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("fraction as sl") << u"'b', 2.5, 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("blob as sl") << u"'b', X'01', 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("word as favourite") << u"'b', 1, 't', '', 'yes'"_s << u"is_favourite"_s;
+        QTest::addRow("blob as favourite") << u"'b', 1, 't', '', X'01'"_s << u"is_favourite"_s;
+        QTest::addRow("binary title") << u"'b', 1, X'FF00FE', '', 0"_s << u"title"_s;
+        QTest::addRow("tags with a NUL byte") << u"'b', 1, 't', X'610062', 0"_s << u"tags"_s;
+    }
+    void unreadableRowIsLeftOutAndLeftAlone()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, column);
         TempWorkingDirectory dir;
-        auto database = awaitTask(db().database());
-        database->execute(QStringLiteral("INSERT INTO refs (id, sl, url, title) VALUES (?, ?, '', '')"),
-                          {QStringLiteral("x"), QStringLiteral("not a number")}).waitForFinished();
-        bool failed = false;
-        try {
-            awaitTask(db().getAllReferences());
-        } catch (const InvalidRowError &error) {
-            failed = true;
-            QCOMPARE(error.column(), QStringLiteral("sl"));
-        }
-        QVERIFY(failed);
+        awaitTask(db().bulkInsert({ makeReference(u"good"_s, u"Shown"_s, 3) }));
+        executeSql(u"INSERT INTO refs (id, sl, title, tags, is_favourite, url, description, category, created_at) "
+                   "VALUES ("_s
+            + values + u", 'u', 'bad row', 'Hidden', '2020-01-01T00:00:00.000')"_s);
+        const QString badRow = u"SELECT quote(id), quote(sl), quote(url), quote(title), quote(category), quote(tags), "
+                               "quote(is_favourite), quote(created_at), quote(updated_at) FROM refs "
+                               "WHERE description = 'bad row'"_s;
+        const auto before = readFile(badRow);
+        QCOMPARE(before.size(), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^refs row 2 could not be read .*\"%1\""_s.arg(column)));
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QCOMPARE(load.unreadable, 1);
+        QCOMPARE(load.references.size(), 1);
+        const Reference good = load.references.first();
+        QCOMPARE(good.title(), u"good"_s);
+        QCOMPARE(awaitTask(db().getCategoryCounts()), (CategoryCounts { { u"Shown"_s, 1 } }));
+        QCOMPARE(awaitTask(db().getCategoryNames()), QStringList { u"Shown"_s });
+
+        // Every kind of write, then the bad row byte for byte as it was.
+        awaitTask(db().toggleFavourite(good.id(), true));
+        awaitTask(db().updateReference(
+            Reference(good.sl(), good.url(), u"edited"_s, {}, u"Hidden"_s, {}, false, good.id(), good.createdAt())));
+        awaitTask(db().insertReference(makeReference(u"added"_s, u"Hidden"_s)));
+        awaitTask(db().deleteCategoryAndReassign(u"Hidden"_s));
+        QCOMPARE(readFile(badRow), before);
+        QCOMPARE(readFile(u"SELECT count(*) FROM refs WHERE category = 'General'"_s).value(0).value(0), u"2"_s);
+        // The next serial number follows the readable ones, whatever the bad row holds.
+        QCOMPARE(readFile(u"SELECT sl FROM refs WHERE title = 'added'"_s).value(0).value(0), u"4"_s);
+
+        // A reset deletes every row, and nothing is left unread.
+        awaitTask(db().deleteAll());
+        QCOMPARE(awaitTask(db().loadReferences()).unreadable, 0);
+        QCOMPARE(readFile(u"SELECT count(*) FROM refs"_s).value(0).value(0), u"0"_s);
+    }
+
+    // A table rewritten by another program, without column types: values of another kind are read
+    // where one reading is plainly meant, and missing ones take the record's defaults.
+    void valuesWithOneReadingAreRead_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // the record's field as text
+        QTest::addRow("sl as text") << u"sl"_s << u"' 12 '"_s << u"12"_s;
+        QTest::addRow("sl as whole real") << u"sl"_s << u"7.0"_s << u"7"_s;
+        QTest::addRow("sl null") << u"sl"_s << u"NULL"_s << u"0"_s;
+        QTest::addRow("sl blank") << u"sl"_s << u"' '"_s << u"0"_s;
+        QTest::addRow("favourite as text") << u"is_favourite"_s << u"'1'"_s << u"true"_s;
+        QTest::addRow("favourite as whole real") << u"is_favourite"_s << u"1.0"_s << u"true"_s;
+        QTest::addRow("title null") << u"title"_s << u"NULL"_s << QString();
+        QTest::addRow("url as number") << u"url"_s << u"42"_s << u"42"_s;
+        QTest::addRow("tags as UTF-8 blob") << u"tags"_s << u"X'6361662C20C3A974C3A9'"_s << u"caf, été"_s;
+        QTest::addRow("category null") << u"category"_s << u"NULL"_s << u"General"_s;
+        QTest::addRow("time as number") << u"created_at"_s << u"20240101"_s << u"now"_s;
+    }
+    void valuesWithOneReadingAreRead()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TempWorkingDirectory dir;
+        executeSql(u"DROP TABLE refs"_s);
+        executeSql(u"CREATE TABLE refs (id PRIMARY KEY, sl, url, title, description, category, tags, is_favourite, "
+                   "created_at, updated_at)"_s);
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, tags, is_favourite, created_at) "
+                   "VALUES ('x', 1, 'u', 't', 'AI', 'a', 0, '2020-01-01T00:00:00.000')"_s);
+        executeSql(u"UPDATE refs SET %1 = %2"_s.arg(column, stored));
+
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QCOMPARE(load.unreadable, 0);
+        QCOMPARE(load.references.size(), 1);
+        const Reference r = load.references.first();
+        const QHash<QString, QString> fields {
+            { u"sl"_s, QString::number(r.sl()) },
+            { u"is_favourite"_s, r.isFavourite() ? u"true"_s : u"false"_s },
+            { u"title"_s, r.title() },
+            { u"url"_s, r.url() },
+            { u"tags"_s, r.tags() },
+            { u"category"_s, r.category() },
+            { u"created_at"_s, r.createdAt().toDateTime() >= before ? u"now"_s : r.createdAt().toText() },
+        };
+        QCOMPARE(fields.value(column), expected);
     }
 
     void notADatabaseFailsAndIsRetried()
