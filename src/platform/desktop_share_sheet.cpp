@@ -1,5 +1,6 @@
 #include "platform/desktop_share_sheet.h"
 
+#include "models/log.h"
 #include "platform/platform.h"
 
 #include <QCoro/QCoroSignal>
@@ -37,6 +38,8 @@ QCoro::Task<bool> DesktopShareSheet::shareFile(QString path, QString text)
             co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
         if (!watcher->isError())
             co_return true;
+        qCInfo(lcUi, "The file manager did not show %s (%s); opening its folder instead",
+               qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(watcher->error().message()));
     }
     co_return Platform::urlLauncher().openFolder(file.absolutePath());
 }

@@ -1,11 +1,11 @@
 #include "services/database_service.h"
 
+#include "models/log.h"
 #include "models/seed_data.h"
 #include "services/reference_row_reader.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QLoggingCategory>
 #include <QSet>
 #include <array>
 #include <limits>
@@ -13,30 +13,26 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDatabase, "nookmark.database")
-
 const QString kRefs = QStringLiteral("refs");
 const QString kCategories = QStringLiteral("categories");
 const QString kDefaultColor = QStringLiteral("#9CA3AF");
 
-const QString kCreateRefs = QStringLiteral(
-    "CREATE TABLE refs ("
-    "id TEXT PRIMARY KEY, "
-    "sl INTEGER, "
-    "url TEXT NOT NULL, "
-    "title TEXT NOT NULL, "
-    "description TEXT, "
-    "category TEXT, "
-    "tags TEXT, "
-    "is_favourite INTEGER DEFAULT 0, "
-    "created_at TEXT, "
-    "updated_at TEXT)");
+const QString kCreateRefs = QStringLiteral("CREATE TABLE refs ("
+                                           "id TEXT PRIMARY KEY, "
+                                           "sl INTEGER, "
+                                           "url TEXT NOT NULL, "
+                                           "title TEXT NOT NULL, "
+                                           "description TEXT, "
+                                           "category TEXT, "
+                                           "tags TEXT, "
+                                           "is_favourite INTEGER DEFAULT 0, "
+                                           "created_at TEXT, "
+                                           "updated_at TEXT)");
 
-const QString kCreateCategories = QStringLiteral(
-    "CREATE TABLE categories ("
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "name TEXT UNIQUE NOT NULL, "
-    "color_hex TEXT)");
+const QString kCreateCategories = QStringLiteral("CREATE TABLE categories ("
+                                                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                 "name TEXT UNIQUE NOT NULL, "
+                                                 "color_hex TEXT)");
 
 struct SeedCategory
 {
@@ -45,11 +41,20 @@ struct SeedCategory
 };
 
 constexpr SeedCategory kSeedCategories[] = {
-    {u"AI", u"#6C63FF"},         {u"App Building", u"#2DD4A0"}, {u"Politics", u"#F87171"},
-    {u"History", u"#FBBF24"},    {u"Technology", u"#60A5FA"},   {u"News", u"#F472B6"},
-    {u"Religion", u"#A78BFA"},   {u"Music", u"#F9A8D4"},        {u"Books", u"#86EFAC"},
-    {u"Language", u"#67E8F9"},   {u"Motivation", u"#FCD34D"},   {u"Personal", u"#C084FC"},
-    {u"Location", u"#34D399"},   {u"General", u"#9CA3AF"},
+    { u"AI", u"#6C63FF" },
+    { u"App Building", u"#2DD4A0" },
+    { u"Politics", u"#F87171" },
+    { u"History", u"#FBBF24" },
+    { u"Technology", u"#60A5FA" },
+    { u"News", u"#F472B6" },
+    { u"Religion", u"#A78BFA" },
+    { u"Music", u"#F9A8D4" },
+    { u"Books", u"#86EFAC" },
+    { u"Language", u"#67E8F9" },
+    { u"Motivation", u"#FCD34D" },
+    { u"Personal", u"#C084FC" },
+    { u"Location", u"#34D399" },
+    { u"General", u"#9CA3AF" },
 };
 
 qsizetype countRows(sqlite3 *connection)
@@ -109,7 +114,7 @@ ReferenceLoad readAllReferences(sqlite3 *connection)
         }
         const qint64 row = sqlite3_column_int64(statement, 0);
         unread.append(row);
-        qCWarning(lcDatabase, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
+        qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
     }
     if (rc != SQLITE_DONE)
         throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
@@ -123,7 +128,8 @@ ReferenceLoad readAllReferences(sqlite3 *connection)
 void bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray &holder)
 {
     holder = text.toUtf8();
-    const int rc = sqlite3_bind_text(statement, index, holder.constData(), static_cast<int>(holder.size()), SQLITE_STATIC);
+    const int rc
+        = sqlite3_bind_text(statement, index, holder.constData(), static_cast<int>(holder.size()), SQLITE_STATIC);
     if (rc != SQLITE_OK)
         throw SqliteError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
 }
@@ -207,9 +213,9 @@ void DatabaseService::_onCreate(sqlite3 *connection)
         SqliteDatabase::Batch seedCategories;
         for (const SeedCategory &category : kSeedCategories) {
             seedCategories.insert(kCategories,
-                                  {{QStringLiteral("name"), QString::fromUtf16(category.name)},
-                                   {QStringLiteral("color_hex"), QString::fromUtf16(category.colorHex)}},
-                                  ConflictAlgorithm::Ignore);
+                { { QStringLiteral("name"), QString::fromUtf16(category.name) },
+                    { QStringLiteral("color_hex"), QString::fromUtf16(category.colorHex) } },
+                ConflictAlgorithm::Ignore);
         }
         SqliteDatabase::commitOn(connection, seedCategories);
     }
@@ -232,9 +238,10 @@ QCoro::Task<> DatabaseService::insertReference(Reference reference)
     auto db = co_await database();
     // Only integers: SQLite ranks text above every number, so one sl written as text by another
     // program would otherwise be "the largest".
-    const QueryResult max =
-        co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs WHERE typeof(sl) = 'integer'"));
-    const qint64 maxSl = max.rows.isEmpty() ? 0 : max.rows.first().value(max.columnIndex(QStringLiteral("max_sl"))).toLongLong();
+    const QueryResult max
+        = co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs WHERE typeof(sl) = 'integer'"));
+    const qint64 maxSl
+        = max.rows.isEmpty() ? 0 : max.rows.first().value(max.columnIndex(QStringLiteral("max_sl"))).toLongLong();
     if (maxSl == std::numeric_limits<qint64>::max())
         throw SerialNumbersExhaustedError();
     OrderedRow row = reference.toMap();
@@ -248,23 +255,23 @@ QCoro::Task<> DatabaseService::insertReference(Reference reference)
 QCoro::Task<> DatabaseService::updateReference(Reference reference)
 {
     auto db = co_await database();
-    const QVariantList where{reference.id()};
+    const QVariantList where { reference.id() };
     co_await db->update(kRefs, reference.toMap(), QStringLiteral("id = ?"), where);
 }
 
 QCoro::Task<> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
-    const QVariantList where{id};
+    const QVariantList where { id };
     co_await db->remove(kRefs, QStringLiteral("id = ?"), where);
 }
 
 QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
 {
     auto db = co_await database();
-    const ColumnValues values{{QStringLiteral("is_favourite"), isFavourite ? 1 : 0},
-                              {QStringLiteral("updated_at"), Timestamp::now().toText()}};
-    const QVariantList where{id};
+    const ColumnValues values { { QStringLiteral("is_favourite"), isFavourite ? 1 : 0 },
+        { QStringLiteral("updated_at"), Timestamp::now().toText() } };
+    const QVariantList where { id };
     co_await db->update(kRefs, values, QStringLiteral("id = ?"), where);
 }
 
@@ -292,7 +299,7 @@ QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
         // A null category groups the references that have none; it has no name to count under.
         if (row.at(name).isNull())
             continue;
-        counts.append({row.at(name).toString(), row.at(count).toInt()});
+        counts.append({ row.at(name).toString(), row.at(count).toInt() });
     }
     co_return counts;
 }
@@ -300,9 +307,8 @@ QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
 QCoro::Task<QStringList> DatabaseService::getCategoryNames()
 {
     auto db = co_await database();
-    const QueryResult result =
-        co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs WHERE ") + kReadableOnly
-                              + QStringLiteral(" ORDER BY category"));
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs WHERE ")
+        + kReadableOnly + QStringLiteral(" ORDER BY category"));
     QSet<QString> names;
     const int name = result.columnIndex(QStringLiteral("name"));
     for (const QVariantList &row : result.rows) {
@@ -328,18 +334,18 @@ QCoro::Task<QList<QVariantMap>> DatabaseService::getCategories()
 QCoro::Task<> DatabaseService::addCategory(QString name, QString colorHex)
 {
     auto db = co_await database();
-    const ColumnValues values{{QStringLiteral("name"), name}, {QStringLiteral("color_hex"), colorHex}};
+    const ColumnValues values { { QStringLiteral("name"), name }, { QStringLiteral("color_hex"), colorHex } };
     co_await db->insert(kCategories, values, ConflictAlgorithm::Ignore);
 }
 
 QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHex)
 {
     auto db = co_await database();
-    const ColumnValues color{{QStringLiteral("color_hex"), colorHex}};
-    const QVariantList where{name};
+    const ColumnValues color { { QStringLiteral("color_hex"), colorHex } };
+    const QVariantList where { name };
     const int changed = co_await db->update(kCategories, color, QStringLiteral("name = ?"), where);
     if (changed == 0) {
-        const ColumnValues row{{QStringLiteral("name"), name}, {QStringLiteral("color_hex"), colorHex}};
+        const ColumnValues row { { QStringLiteral("name"), name }, { QStringLiteral("color_hex"), colorHex } };
         co_await db->insert(kCategories, row, ConflictAlgorithm::Replace);
     }
 }
@@ -347,16 +353,16 @@ QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHe
 QCoro::Task<> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
-    const QVariantList where{name};
+    const QVariantList where { name };
     co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
 }
 
 QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
-    const ColumnValues values{{QStringLiteral("category"), QStringLiteral("General")},
-                              {QStringLiteral("updated_at"), Timestamp::now().toText()}};
-    const QVariantList where{name};
+    const ColumnValues values { { QStringLiteral("category"), QStringLiteral("General") },
+        { QStringLiteral("updated_at"), Timestamp::now().toText() } };
+    const QVariantList where { name };
     co_await db->update(kRefs, values, QStringLiteral("category = ? AND ") + kReadableOnly, where);
     co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
 }

@@ -1,5 +1,6 @@
 #include "services/link_parser_service.h"
 
+#include "models/log.h"
 #include "services/html_entities.h"
 #include "services/http_body_decoder.h"
 
@@ -27,15 +28,15 @@ constexpr auto kUserAgent = "Mozilla/5.0 Nookmark/1.0";
 
 const QStringList &newsHostMarkers()
 {
-    static const QStringList markers = {u"timesofindia"_s, u"economictimes"_s, u"ndtv"_s, u"bbc.co"_s,
-                                        u"thehindu"_s,     u"theprint"_s,      u"hindustan"_s};
+    static const QStringList markers = { u"timesofindia"_s, u"economictimes"_s, u"ndtv"_s, u"bbc.co"_s, u"thehindu"_s,
+        u"theprint"_s, u"hindustan"_s };
     return markers;
 }
 
 const QStringList &titleSuffixes()
 {
-    static const QStringList suffixes = {u" - YouTube"_s, u" | Wikipedia"_s, u" | The Hindu"_s, u" - BBC News"_s,
-                                         u" - Times of India"_s};
+    static const QStringList suffixes
+        = { u" - YouTube"_s, u" | Wikipedia"_s, u" | The Hindu"_s, u" - BBC News"_s, u" - Times of India"_s };
     return suffixes;
 }
 
@@ -143,7 +144,10 @@ QCoro::Task<ParsedLink> LinkParserService::parse(QString url)
         if (_isGoogleMaps(url))
             co_return _parseGoogleMaps();
         co_return co_await _parseGenericUrl(url);
+    } catch (const std::exception &error) {
+        qCWarning(lcNet, "Reading %s failed, the fallback is used: %s", qUtf8Printable(url), error.what());
     } catch (...) {
+        qCWarning(lcNet, "Reading %s failed, the fallback is used", qUtf8Printable(url));
     }
     co_return _fallback(url);
 }
@@ -170,7 +174,7 @@ QCoro::Task<ParsedLink> LinkParserService::_parseYouTube(QString url)
 
     QString title = u"YouTube Video"_s;
     QString description = u"YouTube video"_s;
-    const QStringList tags = {u"YouTube"_s, u"Video"_s};
+    const QStringList tags = { u"YouTube"_s, u"Video"_s };
 
     QRegularExpressionMatch match = shortLinkId.match(url);
     if (!match.hasMatch())
@@ -204,13 +208,13 @@ std::optional<ParsedLink> LinkParserService::_parseWikipedia(const QString &url)
             return std::nullopt;
         title = boundedTitle(decoded->replace(u'_', u' '));
     }
-    return ParsedLink(title, u"Wikipedia: "_s + title, u"Books"_s, {u"Wikipedia"_s, u"Reference"_s});
+    return ParsedLink(title, u"Wikipedia: "_s + title, u"Books"_s, { u"Wikipedia"_s, u"Reference"_s });
 }
 
 ParsedLink LinkParserService::_parseGoogleMaps()
 {
-    return ParsedLink(u"Google Maps Location"_s, u"Location on Google Maps"_s, u"Location"_s,
-                      {u"Maps"_s, u"Location"_s});
+    return ParsedLink(
+        u"Google Maps Location"_s, u"Location on Google Maps"_s, u"Location"_s, { u"Maps"_s, u"Location"_s });
 }
 
 QCoro::Task<ParsedLink> LinkParserService::_parseGenericUrl(QString url)
@@ -233,16 +237,16 @@ QCoro::Task<ParsedLink> LinkParserService::_parseGenericUrl(QString url)
     };
     if (isNews()) {
         category = u"News"_s;
-        tags = {u"News"_s, label};
+        tags = { u"News"_s, label };
     } else if (host.contains(u"youtube"_s) || host.contains(u"youtu"_s)) {
         category = u"Technology"_s;
-        tags = {u"YouTube"_s, u"Video"_s};
+        tags = { u"YouTube"_s, u"Video"_s };
     } else if (host.contains(u"google"_s)) {
         category = u"Technology"_s;
-        tags = {u"Google"_s};
+        tags = { u"Google"_s };
     } else {
         category = u"General"_s;
-        tags = {label};
+        tags = { label };
     }
 
     QNetworkRequest request(_redirected(parsed));
@@ -251,8 +255,8 @@ QCoro::Task<ParsedLink> LinkParserService::_parseGenericUrl(QString url)
     if (response && response->status == 200) {
         if (const std::optional<QString> body
             = HttpBodyDecoder::decode(response->contentType, response->body, response->complete)) {
-            static const QRegularExpression titleElement(u"<title[^>]*>([^<]+)</title>"_s,
-                                                         QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression titleElement(
+                u"<title[^>]*>([^<]+)</title>"_s, QRegularExpression::CaseInsensitiveOption);
             const QRegularExpressionMatch match = titleElement.match(*body);
             if (match.hasMatch()) {
                 // As a browser shows it: references resolved, then white space collapsed.
@@ -286,7 +290,7 @@ ParsedLink LinkParserService::_fallback(const QString &url)
 {
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString host = parsed.isValid() ? displayHost(parsed) : u"Unknown source"_s;
-    return ParsedLink(host, u"Reference from "_s + host, u"General"_s, {firstLabel(host)});
+    return ParsedLink(host, u"Reference from "_s + host, u"General"_s, { firstLabel(host) });
 }
 
 QUrl LinkParserService::_redirected(const QUrl &url) const
@@ -301,8 +305,8 @@ QUrl LinkParserService::_redirected(const QUrl &url) const
     return rewritten;
 }
 
-QCoro::Task<std::optional<LinkParserService::Response>> LinkParserService::_get(QNetworkRequest request,
-                                                                                 std::chrono::milliseconds limit)
+QCoro::Task<std::optional<LinkParserService::Response>> LinkParserService::_get(
+    QNetworkRequest request, std::chrono::milliseconds limit)
 {
     // Only web pages: a pasted file: or data: link must not read anything local.
     const QString scheme = request.url().scheme();
@@ -349,11 +353,16 @@ QCoro::Task<std::optional<LinkParserService::Response>> LinkParserService::_get(
 
     co_await reply;
     deadline->stop();
-    if (exchange->timedOut)
+    if (exchange->timedOut) {
+        qCInfo(lcNet, "%s timed out", qUtf8Printable(request.url().toDisplayString()));
         co_return std::nullopt;
+    }
     drain();
-    if (reply->error() != QNetworkReply::NoError && !exchange->capped)
+    if (reply->error() != QNetworkReply::NoError && !exchange->capped) {
+        qCInfo(lcNet, "%s failed: %s", qUtf8Printable(request.url().toDisplayString()),
+            qUtf8Printable(reply->errorString()));
         co_return std::nullopt;
+    }
 
     Response response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
