@@ -27,7 +27,10 @@ const QString kRefsSchema = u"CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER
 class BenchDocuments : public DocumentsDirectory
 {
 public:
-    explicit BenchDocuments(QString path) : m_path(std::move(path)) { }
+    explicit BenchDocuments(QString path)
+        : m_path(std::move(path))
+    {
+    }
     std::optional<QString> path() override { return m_path; }
 
 private:
@@ -64,7 +67,7 @@ bool writeRowsFile(const QString &path, const QList<Reference> &library)
 bool sqliteImport(const QString &database, const QString &csvPath)
 {
     QProcess sqlite;
-    sqlite.start(u"sqlite3"_s, {database});
+    sqlite.start(u"sqlite3"_s, { database });
     if (!sqlite.waitForStarted())
         return false;
     sqlite.write((kRefsSchema + u"\n.import --csv --skip 1 '"_s + csvPath + u"' refs\n"_s).toUtf8());
@@ -76,7 +79,7 @@ bool sqliteImport(const QString &database, const QString &csvPath)
 qint64 sqliteCount(const QString &database)
 {
     QProcess sqlite;
-    sqlite.start(u"sqlite3"_s, {database, u"SELECT COUNT(*) FROM refs;"_s});
+    sqlite.start(u"sqlite3"_s, { database, u"SELECT COUNT(*) FROM refs;"_s });
     sqlite.waitForFinished(60000);
     return sqlite.readAllStandardOutput().trimmed().toLongLong();
 }
@@ -95,18 +98,17 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
     Platform::setDocumentsDirectory(std::make_unique<BenchDocuments>(work));
 
     // Export through the service: text on the worker thread and the file written.
-    std::optional<QString> exported;
-    printFigure("csv_export", n, medianMs(kRuns, [&] {
-                    exported = awaitTask(CsvService::instance().exportToFile(library));
-                }));
-    if (!exported) {
-        std::fprintf(stderr, "csv_export failed\n");
+    CsvService::FileResult exported;
+    printFigure(
+        "csv_export", n, medianMs(kRuns, [&] { exported = awaitTask(CsvService::instance().exportToFile(library)); }));
+    if (!exported.ok()) {
+        std::fprintf(stderr, "csv_export failed: %s\n", qPrintable(exported.failure));
         return;
     }
 
     CsvService::ImportResult parsed;
     printFigure(
-        "csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(*exported)); }));
+        "csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(exported.path)); }));
     if (parsed.outcome != CsvService::ImportResult::Outcome::Imported || parsed.references.size() != library.size())
         std::fprintf(stderr, "csv_import_parse read %lld of %d rows (outcome %d)\n", qint64(parsed.references.size()),
             n, int(parsed.outcome));
@@ -118,7 +120,7 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
             medianMs(
                 kRuns,
                 [&] {
-                    const auto imported = CsvService::readReferences(readAll(*exported));
+                    const auto imported = CsvService::readReferences(readAll(exported.path));
                     awaitTask(state.bulkImport(imported.references));
                 },
                 [&] { awaitTask(state.resetToDefaults()); }));
@@ -132,9 +134,9 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
     const QString baseline = work + u"/baseline.db"_s;
     if (writeRowsFile(rowsFile, library)) {
         bool ok = true;
-        printFigure("sqlite3_cli_import", n, medianMs(
-                        kRuns, [&] { ok = sqliteImport(baseline, rowsFile) && ok; },
-                        [&] { QFile::remove(baseline); }));
+        printFigure("sqlite3_cli_import", n,
+            medianMs(
+                kRuns, [&] { ok = sqliteImport(baseline, rowsFile) && ok; }, [&] { QFile::remove(baseline); }));
         if (!ok || sqliteCount(baseline) != n)
             std::fprintf(stderr, "sqlite3_cli_import failed or imported %lld of %d rows\n", sqliteCount(baseline), n);
     }
@@ -143,5 +145,5 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
     QDir::setCurrent(previousDirectory);
     QFile::remove(rowsFile);
     QFile::remove(baseline);
-    QFile::remove(*exported);
+    QFile::remove(exported.path);
 }

@@ -1,6 +1,9 @@
+#include "models/log.h"
 #include "platform/platform.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
+#include "services/storage_error_text.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -24,13 +27,16 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
         co_await appState.init();
     } catch (const std::exception &error) {
         failed = true;
-        const QString message = QStringLiteral("Nookmark could not open its library at %1:\n%2")
-                                    .arg(DatabaseService::databasePath(), QString::fromUtf8(error.what()));
-        engine.setInitialProperties({{QStringLiteral("message"), message}});
+        QString message
+            = QStringLiteral("Nookmark could not open its library at %1").arg(DatabaseService::databasePath());
+        StorageErrorText::log(message, error);
+        if (const QString reason = StorageErrorText::reasonFor(error); !reason.isEmpty())
+            message += QStringLiteral(":\n") + reason;
+        engine.setInitialProperties({ { QStringLiteral("message"), message } });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/StartupError.qml")));
         co_return;
     }
-    engine.setInitialProperties({{QStringLiteral("appState"), QVariant::fromValue(&appState)}});
+    engine.setInitialProperties({ { QStringLiteral("appState"), QVariant::fromValue(&appState) } });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
     const QString warning = appState.loadWarning();
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
@@ -58,10 +64,11 @@ int main(int argc, char *argv[])
     AppState appState;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     bool startFailed = false;
-    start(engine, appState, startFailed);
+    startFlow(lcUi(), "Start-up", start(engine, appState, startFailed));
     const int exitCode = app.exec();
     // Closing the error window quits like closing any last window; the run still failed.
     return startFailed && exitCode == 0 ? 1 : exitCode;

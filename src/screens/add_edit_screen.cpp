@@ -1,9 +1,13 @@
 #include "screens/add_edit_screen.h"
 
 #include "models/display_text.h"
+#include "models/log.h"
 #include "platform/platform.h"
 #include "services/database_service.h"
 #include "services/link_parser_service.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 #include <QQuickItem>
@@ -15,14 +19,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Sorted by UTF-16 code units, so capitals come before lower case.
-void sortByCharacterCode(QStringList &names) { std::sort(names.begin(), names.end()); }
-
-QString reason(const std::exception &error) { return QString::fromUtf8(error.what()); }
+void sortByCharacterCode(QStringList &names)
+{
+    std::sort(names.begin(), names.end());
+}
 
 } // namespace
 
 AddEditScreenState::AddEditScreenState(QObject *parent)
-    : QObject(parent), m_newCategoryDialog(new DialogRequest(this))
+    : QObject(parent)
+    , m_newCategoryDialog(new DialogRequest(this))
 {
 }
 
@@ -142,7 +148,7 @@ void AddEditScreenState::setBusy(bool busy)
 
 void AddEditScreenState::start(const QVariant &reference, const QVariant &initialUrl, QQuickItem *view)
 {
-    _loadCategories();
+    startFlow(lcDb(), "Loading categories", _loadCategories());
 
     if (reference.metaType() == QMetaType::fromType<Reference>()) {
         const Reference edited = reference.value<Reference>();
@@ -176,31 +182,41 @@ void AddEditScreenState::parseAfterFirstFrame(QQuickItem *view)
     // frameSwapped may come from the render thread; queue the start onto ours.
     const auto parseAfterNextFrame = [this](QQuickWindow *window) {
         connect(window, &QQuickWindow::frameSwapped, this, &AddEditScreenState::parseLink,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     };
     if (QQuickWindow *window = view->window()) {
         parseAfterNextFrame(window);
         return;
     }
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(view, &QQuickItem::windowChanged, this, [connection, parseAfterNextFrame](QQuickWindow *window) {
-        if (!window)
-            return;
-        disconnect(*connection);
-        parseAfterNextFrame(window);
-    });
+    *connection
+        = connect(view, &QQuickItem::windowChanged, this, [connection, parseAfterNextFrame](QQuickWindow *window) {
+              if (!window)
+                  return;
+              disconnect(*connection);
+              parseAfterNextFrame(window);
+          });
 }
 
-void AddEditScreenState::parseLink() { _parseLink(); }
+void AddEditScreenState::parseLink()
+{
+    startFlow(lcNet(), "Auto-fill", _parseLink());
+}
 
-void AddEditScreenState::pasteAndParse() { _pasteAndParse(); }
+void AddEditScreenState::pasteAndParse()
+{
+    startFlow(lcNet(), "Paste and auto-fill", _pasteAndParse());
+}
 
-void AddEditScreenState::save() { _save(); }
+void AddEditScreenState::save()
+{
+    startFlow(lcUi(), "Save", _save());
+}
 
 void AddEditScreenState::chooseCategory(const QString &value)
 {
     if (value == newCategoryValue()) {
-        _addNewCategory();
+        startFlow(lcUi(), "New category", _addNewCategory());
         return;
     }
     setSelectedCategory(value);
@@ -208,20 +224,21 @@ void AddEditScreenState::chooseCategory(const QString &value)
 
 QCoro::Task<> AddEditScreenState::_loadCategories()
 {
-    QPointer<AddEditScreenState> self(this);
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
     if (!appState)
         co_return;
+    const FlowGuard guard { this };
     QStringList names;
     try {
         names = co_await appState->getCategories();
         names += co_await DatabaseService::instance().getCategoryNames();
     } catch (const std::exception &error) {
-        if (self)
-            Toast::instance()->show(u"Could not load the categories: "_s + reason(error));
+        const QString message = StorageErrorText::report(u"Could not load categories"_s, error);
+        if (guard.alive())
+            Toast::instance()->show(message);
         co_return;
     }
-    if (!self)
+    if (!guard.alive())
         co_return;
     names.removeDuplicates();
     sortByCharacterCode(names);
@@ -233,18 +250,11 @@ QCoro::Task<> AddEditScreenState::_parseLink()
     const QString url = wholeText(m_urlText, m_wholeUrl).trimmed();
     if (url.isEmpty())
         co_return;
-    QPointer<AddEditScreenState> self(this);
+    const FlowGuard guard { this };
     setBusy(true);
-    ParsedLink suggestion;
-    try {
-        suggestion = co_await LinkParserService::instance().parse(url);
-    } catch (const std::exception &) {
-        // The parser promises a suggestion for every link; without one there is nothing to fill.
-        if (self)
-            setBusy(false);
-        co_return;
-    }
-    if (!self)
+    // The parser gives a suggestion for every link, a fallback when the page cannot be read.
+    const ParsedLink suggestion = co_await LinkParserService::instance().parse(url);
+    if (!guard.alive())
         co_return;
     setBusy(false);
     // Only what is still empty at this moment; another auto-fill may have finished meanwhile.
@@ -271,13 +281,8 @@ QCoro::Task<> AddEditScreenState::_parseLink()
 
 QCoro::Task<> AddEditScreenState::_pasteAndParse()
 {
-    std::optional<QString> text;
-    try {
-        text = Platform::clipboard().readText();
-    } catch (...) {
-        // An unreadable clipboard leaves the form as it is.
-        co_return;
-    }
+    // An unreadable clipboard leaves the form as it is.
+    const std::optional<QString> text = Platform::clipboard().readText();
     if (!text || text->isEmpty())
         co_return;
     showUrl(text->trimmed());
@@ -289,24 +294,26 @@ QCoro::Task<> AddEditScreenState::_addNewCategory()
     // A second request while the dialog is open would only wait behind the first.
     if (m_newCategoryDialog->pending())
         co_return;
-    QPointer<AddEditScreenState> self(this);
+    const FlowGuard guard { this };
     const std::optional<QVariant> answer = co_await m_newCategoryDialog->ask();
-    if (!self || !answer)
+    if (!guard.alive() || !answer)
         co_return;
     const QString name = answer->toString().trimmed();
     if (name.isEmpty())
         co_return;
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
+    const FlowGuard appStateGuard { appState };
     try {
         co_await DatabaseService::instance().addCategory(name);
-        if (appState)
+        if (appStateGuard.alive())
             co_await appState->refreshCategoryColors();
     } catch (const std::exception &error) {
-        if (self)
-            Toast::instance()->show(u"Could not add the category \u201C"_s + name + u"\u201D: "_s + reason(error));
+        const QString message = StorageErrorText::report(u"Could not add category \"%1\""_s.arg(name), error);
+        if (guard.alive())
+            Toast::instance()->show(message);
         co_return;
     }
-    if (!self)
+    if (!guard.alive())
         co_return;
     if (!m_categories.contains(name)) {
         QStringList categories = m_categories;
@@ -337,7 +344,7 @@ QCoro::Task<bool> AddEditScreenState::_save()
         co_return false;
     if (!validate())
         co_return false;
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
     if (!appState)
         co_return false;
 
@@ -353,7 +360,7 @@ QCoro::Task<bool> AddEditScreenState::_save()
     if (!editing)
         m_newId = reference.id();
 
-    QPointer<AddEditScreenState> self(this);
+    const FlowGuard guard { this };
     m_saving = true;
     try {
         if (editing)
@@ -362,13 +369,14 @@ QCoro::Task<bool> AddEditScreenState::_save()
             co_await appState->addReference(reference);
     } catch (const std::exception &error) {
         // The page stays open with everything entered, so the user can try again.
-        if (self) {
+        const QString message = StorageErrorText::report(u"Could not save the reference"_s, error);
+        if (guard.alive()) {
             m_saving = false;
-            Toast::instance()->show(u"Could not save the reference: "_s + reason(error));
+            Toast::instance()->show(message);
         }
         co_return false;
     }
-    if (!self)
+    if (!guard.alive())
         co_return true;
     // Saved: the page closes, and m_saving stays set so that nothing is saved again meanwhile.
     Q_EMIT closeRequested();

@@ -1,12 +1,19 @@
 #include "screens/category_bar.h"
 
+#include "models/log.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-CategoryBarState::CategoryBarState(QObject *parent) : QObject(parent) { }
+CategoryBarState::CategoryBarState(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void CategoryBarState::setAppState(AppState *appState)
 {
@@ -39,7 +46,10 @@ void CategoryBarState::updateColors()
     Q_EMIT colorsChanged();
 }
 
-void CategoryBarState::reload() { _loadCounts(); }
+void CategoryBarState::reload()
+{
+    startFlow(lcDb(), "Loading category counts", _loadCounts());
+}
 
 QCoro::Task<> CategoryBarState::_loadCounts()
 {
@@ -49,25 +59,26 @@ QCoro::Task<> CategoryBarState::_loadCounts()
         m_reloadPending = true;
         co_return;
     }
-    QPointer<CategoryBarState> self(this);
+    const FlowGuard guard { this };
     setLoading(true);
     do {
         m_reloadPending = false;
-        QPointer<AppState> appState = m_appState;
+        AppState *appState = m_appState;
         if (!appState)
             break;
         CategoryCounts counts;
         try {
             counts = co_await appState->getCategoryCounts();
-        } catch (const std::exception &) {
-            if (!self)
+        } catch (const std::exception &error) {
+            const QString message = StorageErrorText::report(u"Could not load category counts"_s, error);
+            if (!guard.alive())
                 co_return;
-            Toast::instance()->show(u"Could not load category counts"_s);
+            Toast::instance()->show(message);
             // A reload asked for meanwhile may well succeed: go round again for it.
             continue;
         }
         // The bar is gone: drop the result.
-        if (!self)
+        if (!guard.alive())
             co_return;
         setCounts(counts);
     } while (m_reloadPending);

@@ -1,10 +1,13 @@
 #include "screens/category_screen.h"
 
+#include "models/log.h"
 #include "services/database_service.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSet>
 #include <algorithm>
 
@@ -14,29 +17,28 @@ namespace {
 
 bool isHexDigits(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+    return std::all_of(text.begin(), text.end(),
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
 }
 
 QVariantMap makeEntry(const QString &name, const QString &colorHex, int count)
 {
     return {
-        {u"name"_s, name},
-        {u"color_hex"_s, colorHex},
-        {u"count"_s, count},
-        {u"color"_s, CategoryScreenState::_hexToColor(colorHex)},
-        {u"countText"_s, CategoryScreenState::countText(count)},
+        { u"name"_s, name },
+        { u"color_hex"_s, colorHex },
+        { u"count"_s, count },
+        { u"color"_s, CategoryScreenState::_hexToColor(colorHex) },
+        { u"countText"_s, CategoryScreenState::countText(count) },
     };
 }
 
 } // namespace
 
 CategoryScreenState::CategoryScreenState(QObject *parent)
-    : QObject(parent),
-      m_colorDialog(new DialogRequest(this)),
-      m_newCategoryDialog(new DialogRequest(this)),
-      m_deleteDialog(new DialogRequest(this))
+    : QObject(parent)
+    , m_colorDialog(new DialogRequest(this))
+    , m_newCategoryDialog(new DialogRequest(this))
+    , m_deleteDialog(new DialogRequest(this))
 {
 }
 
@@ -111,12 +113,12 @@ void CategoryScreenState::setDialogEntry(const QVariantMap &entry)
 void CategoryScreenState::load()
 {
     // A failure is shown on the page itself (loadError), with a way to try again.
-    _load();
+    startFlow(lcDb(), "Loading categories", _load());
 }
 
 QCoro::Task<> CategoryScreenState::_load()
 {
-    QPointer<CategoryScreenState> self(this);
+    const FlowGuard guard { this };
     const int generation = ++m_loadGeneration;
     setLoading(true);
     DatabaseService &database = DatabaseService::instance();
@@ -157,15 +159,16 @@ QCoro::Task<> CategoryScreenState::_load()
             return a.toMap().value(u"name"_s).toString() < b.toMap().value(u"name"_s).toString();
         });
 
-        if (!self || generation != m_loadGeneration)
+        if (!guard.alive() || generation != m_loadGeneration)
             co_return;
         m_entries = std::move(entries);
         setLoading(false);
         _applySearch();
-    } catch (const std::exception &) {
-        if (!self || generation != m_loadGeneration)
+    } catch (const std::exception &error) {
+        const QString message = StorageErrorText::report(u"Could not load categories"_s, error);
+        if (!guard.alive() || generation != m_loadGeneration)
             co_return;
-        setLoading(false, u"Could not load categories"_s);
+        setLoading(false, message);
     }
 }
 
@@ -184,32 +187,42 @@ void CategoryScreenState::_applySearch()
     Q_EMIT entriesChanged();
 }
 
-void CategoryScreenState::pickColor(const QVariantMap &entry) { _pickColor(entry); }
+void CategoryScreenState::pickColor(const QVariantMap &entry)
+{
+    startFlow(lcUi(), "Category colour", _pickColor(entry));
+}
 
-void CategoryScreenState::addCategory() { _addCategory(); }
+void CategoryScreenState::addCategory()
+{
+    startFlow(lcUi(), "New category", _addCategory());
+}
 
-void CategoryScreenState::deleteCategory(const QVariantMap &entry) { _deleteCategory(entry); }
+void CategoryScreenState::deleteCategory(const QVariantMap &entry)
+{
+    startFlow(lcUi(), "Category deletion", _deleteCategory(entry));
+}
 
 QCoro::Task<> CategoryScreenState::_pickColor(QVariantMap entry)
 {
     // One dialog at a time: a second tap while it is open would only queue another.
     if (m_colorDialog->pending())
         co_return;
-    QPointer<CategoryScreenState> self(this);
+    const FlowGuard guard { this };
     const QString name = entry.value(u"name"_s).toString();
     setDialogEntry(entry);
     const std::optional<QVariant> answer = co_await m_colorDialog->ask();
-    if (!self || !answer)
+    if (!guard.alive() || !answer)
         co_return;
     const QString colorHex = _colorToHex(answer->value<QColor>());
     try {
         co_await DatabaseService::instance().updateCategoryColor(name, colorHex);
-    } catch (const std::exception &) {
-        if (self)
-            Toast::instance()->show(u"Could not change the colour of \"%1\""_s.arg(name));
+    } catch (const std::exception &error) {
+        const QString message = StorageErrorText::report(u"Could not change the colour of \"%1\""_s.arg(name), error);
+        if (guard.alive())
+            Toast::instance()->show(message);
         co_return;
     }
-    if (self)
+    if (guard.alive())
         co_await _reloadThenConfirm(u"Colour updated for \"%1\""_s.arg(name), 2000);
 }
 
@@ -217,9 +230,9 @@ QCoro::Task<> CategoryScreenState::_addCategory()
 {
     if (m_newCategoryDialog->pending())
         co_return;
-    QPointer<CategoryScreenState> self(this);
+    const FlowGuard guard { this };
     const std::optional<QVariant> answer = co_await m_newCategoryDialog->ask();
-    if (!self || !answer)
+    if (!guard.alive() || !answer)
         co_return;
     const QVariantMap values = answer->toMap();
     const QString name = values.value(u"name"_s).toString().trimmed();
@@ -229,12 +242,13 @@ QCoro::Task<> CategoryScreenState::_addCategory()
     try {
         // An existing name keeps its row and colour (the insert ignores it).
         co_await DatabaseService::instance().addCategory(name, colorHex);
-    } catch (const std::exception &) {
-        if (self)
-            Toast::instance()->show(u"Could not add category \"%1\""_s.arg(name));
+    } catch (const std::exception &error) {
+        const QString message = StorageErrorText::report(u"Could not add category \"%1\""_s.arg(name), error);
+        if (guard.alive())
+            Toast::instance()->show(message);
         co_return;
     }
-    if (self)
+    if (guard.alive())
         co_await _load();
 }
 
@@ -242,7 +256,7 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
 {
     if (m_deleteDialog->pending())
         co_return;
-    QPointer<CategoryScreenState> self(this);
+    const FlowGuard guard { this };
     const QString name = entry.value(u"name"_s).toString();
     const int count = entry.value(u"count"_s).toInt();
     DatabaseService &database = DatabaseService::instance();
@@ -252,26 +266,27 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
         } else {
             setDialogEntry(entry);
             const std::optional<QVariant> answer = co_await m_deleteDialog->ask();
-            if (!self || !answer || !answer->toBool())
+            if (!guard.alive() || !answer || !answer->toBool())
                 co_return;
             co_await database.deleteCategoryAndReassign(name);
-            if (self)
+            if (guard.alive())
                 Q_EMIT referencesMoved();
         }
-    } catch (const std::exception &) {
-        if (self)
-            Toast::instance()->show(u"Could not delete category \"%1\""_s.arg(name));
+    } catch (const std::exception &error) {
+        const QString message = StorageErrorText::report(u"Could not delete category \"%1\""_s.arg(name), error);
+        if (guard.alive())
+            Toast::instance()->show(message);
         co_return;
     }
-    if (self)
+    if (guard.alive())
         co_await _reloadThenConfirm(u"\"%1\" deleted"_s.arg(name), Toast::defaultDuration);
 }
 
 QCoro::Task<> CategoryScreenState::_reloadThenConfirm(QString message, int durationMs)
 {
-    QPointer<CategoryScreenState> self(this);
+    const FlowGuard guard { this };
     co_await _load();
     // The message confirms what the list now shows; a screen that went away shows nothing.
-    if (self)
+    if (guard.alive())
         Toast::instance()->show(message, durationMs);
 }

@@ -1,6 +1,8 @@
 #include "screens/close_guard.h"
 
-#include <QPointer>
+#include "models/log.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 
 CloseGuard::CloseGuard(QObject *parent)
     : QObject(parent)
@@ -20,7 +22,7 @@ bool CloseGuard::allowClose()
 {
     if (!m_importRunning || m_closeConfirmed)
         return true;
-    _confirmClose();
+    startFlow(lcUi(), "Close confirmation", _confirmClose());
     return false;
 }
 
@@ -29,9 +31,9 @@ QCoro::Task<> CloseGuard::_confirmClose()
     // A second close while the dialog is open only keeps it open.
     if (m_confirmDialog->pending())
         co_return;
-    QPointer<CloseGuard> self(this);
+    const FlowGuard guard { this };
     const std::optional<QVariant> answer = co_await m_confirmDialog->ask();
-    if (!self || !answer || !answer->toBool())
+    if (!guard.alive() || !answer || !answer->toBool())
         co_return;
     m_closeConfirmed = true;
     Q_EMIT closeConfirmed();

@@ -1,7 +1,11 @@
 #include "screens/home_screen.h"
 
+#include "models/log.h"
 #include "platform/platform.h"
 #include "services/app_state.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 #include <utility>
@@ -9,7 +13,8 @@
 using namespace Qt::StringLiterals;
 
 HomeScreenState::HomeScreenState(QObject *parent)
-    : QObject(parent), m_quickPasteDialog(new DialogRequest(this))
+    : QObject(parent)
+    , m_quickPasteDialog(new DialogRequest(this))
 {
 }
 
@@ -75,14 +80,14 @@ void HomeScreenState::onCategoryReferencesMoved()
 
 void HomeScreenState::onCategoryScreenClosed()
 {
-    _refreshAfterCategoryScreen();
+    startFlow(lcDb(), "Refresh after the category manager", _refreshAfterCategoryScreen());
 }
 
 QCoro::Task<> HomeScreenState::_refreshAfterCategoryScreen()
 {
     if (!m_appState)
         co_return;
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
     // The cards and the bar's counts would otherwise show references under a deleted category.
     const bool reload = std::exchange(m_categoryReferencesMoved, false);
     try {
@@ -90,23 +95,22 @@ QCoro::Task<> HomeScreenState::_refreshAfterCategoryScreen()
             co_await appState->reloadLibrary();
         else
             co_await appState->refreshCategoryColors();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The lists stay as they were; the user should still hear of it.
-        Toast::instance()->show(reload ? u"Could not reload the library"_s : u"Could not load category colours"_s);
+        Toast::instance()->show(StorageErrorText::report(
+            reload ? u"Could not reload the library"_s : u"Could not load category colours"_s, error));
     }
 }
 
-void HomeScreenState::quickPaste() { _quickPaste(); }
+void HomeScreenState::quickPaste()
+{
+    startFlow(lcUi(), "Quick paste", _quickPaste());
+}
 
 std::optional<QString> HomeScreenState::clipboardAddress()
 {
-    std::optional<QString> text;
-    try {
-        text = Platform::clipboard().readText();
-    } catch (...) {
-        // An unreadable clipboard holds no address.
-        return std::nullopt;
-    }
+    // An unreadable clipboard holds no address.
+    const std::optional<QString> text = Platform::clipboard().readText();
     const QString trimmed = text.value_or(QString()).trimmed();
     if (trimmed.startsWith(u"http://"_s) || trimmed.startsWith(u"https://"_s))
         return trimmed;
@@ -118,11 +122,11 @@ QCoro::Task<> HomeScreenState::_quickPaste()
     // A second press while the dialog is open would only stack a second page on its answer.
     if (m_quickPasteDialog->pending())
         co_return;
-    QPointer<HomeScreenState> self(this);
+    const FlowGuard guard { this };
     std::optional<QString> address = clipboardAddress();
     if (!address) {
         const std::optional<QVariant> answer = co_await m_quickPasteDialog->ask();
-        if (!self)
+        if (!guard.alive())
             co_return;
         if (answer)
             address = answer->toString();

@@ -1,12 +1,18 @@
 #include "screens/settings_screen.h"
 
+#include "models/log.h"
 #include "platform/platform.h"
 #include "services/csv_service.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
 
-SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent), m_resetDialog(new DialogRequest(this))
+SettingsScreenState::SettingsScreenState(QObject *parent)
+    : QObject(parent)
+    , m_resetDialog(new DialogRequest(this))
 {
 }
 
@@ -18,11 +24,20 @@ void SettingsScreenState::setAppState(AppState *appState)
     Q_EMIT appStateChanged();
 }
 
-QString SettingsScreenState::developerName() { return QStringLiteral(NOOKMARK_DEVELOPER_NAME); }
+QString SettingsScreenState::developerName()
+{
+    return QStringLiteral(NOOKMARK_DEVELOPER_NAME);
+}
 
-QString SettingsScreenState::contactPhone() { return QStringLiteral(NOOKMARK_CONTACT_PHONE); }
+QString SettingsScreenState::contactPhone()
+{
+    return QStringLiteral(NOOKMARK_CONTACT_PHONE);
+}
 
-QString SettingsScreenState::contactEmail() { return QStringLiteral(NOOKMARK_CONTACT_EMAIL); }
+QString SettingsScreenState::contactEmail()
+{
+    return QStringLiteral(NOOKMARK_CONTACT_EMAIL);
+}
 
 QUrl SettingsScreenState::phoneUrl(const QString &phone)
 {
@@ -31,9 +46,15 @@ QUrl SettingsScreenState::phoneUrl(const QString &phone)
     return QUrl(u"tel:"_s + number);
 }
 
-QUrl SettingsScreenState::emailUrl(const QString &address) { return QUrl(u"mailto:"_s + address); }
+QUrl SettingsScreenState::emailUrl(const QString &address)
+{
+    return QUrl(u"mailto:"_s + address);
+}
 
-bool SettingsScreenState::isResetConfirmation(const QString &typed) { return typed == u"DELETE"_s; }
+bool SettingsScreenState::isResetConfirmation(const QString &typed)
+{
+    return typed == u"DELETE"_s;
+}
 
 void SettingsScreenState::setBusy(bool &flag, bool value)
 {
@@ -43,26 +64,39 @@ void SettingsScreenState::setBusy(bool &flag, bool value)
     Q_EMIT busyChanged();
 }
 
-void SettingsScreenState::exportCsv() { _exportCsv(); }
+void SettingsScreenState::exportCsv()
+{
+    startFlow(lcCsv(), "CSV export", _exportCsv());
+}
 
-void SettingsScreenState::importCsv() { _importCsv(); }
+void SettingsScreenState::importCsv()
+{
+    startFlow(lcCsv(), "CSV import", _importCsv());
+}
 
-void SettingsScreenState::downloadTemplate() { _downloadTemplate(); }
+void SettingsScreenState::downloadTemplate()
+{
+    startFlow(lcCsv(), "CSV template", _downloadTemplate());
+}
 
-void SettingsScreenState::confirmReset() { _confirmReset(); }
+void SettingsScreenState::confirmReset()
+{
+    startFlow(lcUi(), "Reset", _confirmReset());
+}
 
-void SettingsScreenState::callContactPhone() { openContactUrl(phoneUrl(contactPhone())); }
+void SettingsScreenState::callContactPhone()
+{
+    openContactUrl(phoneUrl(contactPhone()));
+}
 
-void SettingsScreenState::emailContact() { openContactUrl(emailUrl(contactEmail())); }
+void SettingsScreenState::emailContact()
+{
+    openContactUrl(emailUrl(contactEmail()));
+}
 
 void SettingsScreenState::openContactUrl(const QUrl &url)
 {
-    UrlLauncher::Result result = UrlLauncher::Result::SystemRefused;
-    try {
-        result = Platform::urlLauncher().open(url.toString(), UrlLauncher::Links::WithContact);
-    } catch (const std::exception &) {
-        result = UrlLauncher::Result::SystemRefused;
-    }
+    const UrlLauncher::Result result = Platform::urlLauncher().open(url.toString(), UrlLauncher::Links::WithContact);
     if (result == UrlLauncher::Result::NotAWebLink)
         Toast::instance()->show(u"Nookmark opens only web links"_s);
     else if (result == UrlLauncher::Result::SystemRefused)
@@ -73,20 +107,17 @@ QCoro::Task<> SettingsScreenState::_exportCsv()
 {
     if (m_exporting || !m_appState)
         co_return;
-    QPointer<SettingsScreenState> self(this);
+    const FlowGuard guard { this };
     setBusy(m_exporting, true);
     // The whole library in loaded order, whatever the dashboard filters show.
     QList<Reference> references = m_appState->allReferences();
-    bool exported = false;
-    try {
-        exported = co_await CsvService::instance().shareExport(std::move(references));
-    } catch (const std::exception &) {
-        exported = false;
-    }
-    if (!self)
+    const CsvService::FileResult exported = co_await CsvService::instance().shareExport(std::move(references));
+    if (!exported.ok())
+        qCWarning(lcCsv, "Export failed: %s", qUtf8Printable(exported.failure));
+    if (!guard.alive())
         co_return;
     setBusy(m_exporting, false);
-    Toast::instance()->show(exported ? u"Exported successfully"_s : u"Export failed"_s);
+    Toast::instance()->show(exported.ok() ? u"Exported successfully"_s : u"Export failed"_s);
 }
 
 QString SettingsScreenState::importFailureMessage(const CsvService::ImportResult &result)
@@ -113,73 +144,68 @@ QCoro::Task<> SettingsScreenState::_importCsv()
 {
     if (m_importing || !m_appState)
         co_return;
-    QPointer<SettingsScreenState> self(this);
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
+    const FlowGuard guard { this, appState };
     setBusy(m_importing, true);
-    CsvService::ImportResult imported { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
-    try {
-        imported = co_await CsvService::instance().importFromFile();
-    } catch (const std::exception &) {
-        imported = { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
-    }
-    if (!self)
+    CsvService::ImportResult imported = co_await CsvService::instance().importFromFile();
+    if (imported.outcome != CsvService::ImportResult::Outcome::Imported && !imported.reason.isEmpty())
+        qCWarning(lcCsv, "Import failed: %s", qUtf8Printable(imported.reason));
+    if (!guard.alive())
         co_return;
-    if (imported.outcome != CsvService::ImportResult::Outcome::Imported || !appState) {
+    if (imported.outcome != CsvService::ImportResult::Outcome::Imported) {
         setBusy(m_importing, false);
-        const QString failure = importFailureMessage(imported);
-        Toast::instance()->show(failure.isEmpty() ? u"Import cancelled or failed"_s : failure);
+        Toast::instance()->show(importFailureMessage(imported));
         co_return;
     }
     const qsizetype count = imported.references.size();
     bool stored = true;
     try {
         co_await appState->bulkImport(std::move(imported.references));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        StorageErrorText::log(u"Import failed"_s, error);
         stored = false;
     }
-    if (!self)
+    if (!guard.alive())
         co_return;
     setBusy(m_importing, false);
     // The insert runs in one transaction, so a failure leaves the library as it was.
-    Toast::instance()->show(stored ? u"Imported %1 references"_s.arg(count)
-                                   : u"Import failed: the references could not be saved"_s);
+    Toast::instance()->show(
+        stored ? u"Imported %1 references"_s.arg(count) : u"Import failed: the references could not be saved"_s);
 }
 
 QCoro::Task<> SettingsScreenState::_downloadTemplate()
 {
     if (m_writingTemplate)
         co_return;
-    QPointer<SettingsScreenState> self(this);
+    const FlowGuard guard { this };
     setBusy(m_writingTemplate, true);
-    std::optional<QString> path;
-    try {
-        path = co_await CsvService::instance().downloadTemplate();
-    } catch (const std::exception &) {
-        path.reset();
-    }
-    if (!self)
+    const CsvService::FileResult written = co_await CsvService::instance().downloadTemplate();
+    if (!written.ok())
+        qCWarning(lcCsv, "Template not written: %s", qUtf8Printable(written.failure));
+    if (!guard.alive())
         co_return;
     setBusy(m_writingTemplate, false);
-    Toast::instance()->show(path ? u"Template saved to %1"_s.arg(*path) : u"Failed"_s);
+    Toast::instance()->show(written.ok() ? u"Template saved to %1"_s.arg(written.path) : u"Failed"_s);
 }
 
 QCoro::Task<> SettingsScreenState::_confirmReset()
 {
     if (m_resetting || m_resetDialog->pending() || !m_appState)
         co_return;
-    QPointer<SettingsScreenState> self(this);
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
+    const FlowGuard guard { this, appState };
     const std::optional<QVariant> answer = co_await m_resetDialog->ask();
-    if (!self || !appState || !answer || !isResetConfirmation(answer->toString()))
+    if (!guard.alive() || !answer || !isResetConfirmation(answer->toString()))
         co_return;
     setBusy(m_resetting, true);
     bool reset = true;
     try {
         co_await appState->resetToDefaults();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        StorageErrorText::log(u"Reset failed"_s, error);
         reset = false;
     }
-    if (!self)
+    if (!guard.alive())
         co_return;
     setBusy(m_resetting, false);
     Toast::instance()->show(reset ? u"All data deleted"_s : u"Reset failed: the references could not be deleted"_s);

@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -38,18 +39,19 @@ bool syncToDisk(int handle)
 // Replaces any file of that name only once every byte is on disk; on failure the temporary file
 // goes and an earlier file of that name stays as it was. QSaveFile::commit() alone reports success
 // when its final flush fails (a full disk), so the flush and the sync are checked before it.
-bool writeFile(const QString &path, const QByteArray &bytes)
+// Returns why the file was not written, or nothing.
+QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError
-        && syncToDisk(file.handle());
-    if (!written) {
+        return file.errorString();
+    const bool written = file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+    if (!written || !syncToDisk(file.handle())) {
+        const QString reason = written ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    return file.commit() ? QString() : file.errorString();
 }
 
 // Optional sign and decimal digits only, within 64 bits.
@@ -142,38 +144,64 @@ CsvService::ImportResult referencesFromUtf8(QByteArrayView text)
 }
 
 // Workers for the thread pool; they catch everything since the results carry every outcome.
-bool writeExport(const QString &path, const QList<Reference> &references)
+QString writeExport(const QString &path, const QList<Reference> &references)
 {
     try {
         return writeFile(path, CsvService::fileBytes(CsvService::exportText(references)));
-    } catch (...) {
-        return false;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
     }
 }
 
-bool writeTemplate(const QString &path)
+QString writeTemplate(const QString &path)
 {
     try {
         return writeFile(path, CsvService::fileBytes(CsvService::templateText()));
-    } catch (...) {
-        return false;
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
     }
 }
 
 CsvService::ImportResult readFile(const QString &path)
 {
-    CsvService::ImportResult unreadable { CsvService::ImportResult::Outcome::Unreadable, {}, 0 };
+    const auto unreadable = [&path](const QString &why) {
+        return CsvService::ImportResult { CsvService::ImportResult::Outcome::Unreadable, {}, 0, path + u": "_s + why };
+    };
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return unreadable;
+            return unreadable(file.errorString());
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return unreadable;
-        return CsvService::readReferences(bytes);
-    } catch (...) {
-        return unreadable;
+            return unreadable(file.errorString());
+        CsvService::ImportResult result = CsvService::readReferences(bytes);
+        if (!result.reason.isEmpty())
+            result.reason = path + u": "_s + result.reason;
+        return result;
+    } catch (const std::exception &error) {
+        return unreadable(QString::fromUtf8(error.what()));
     }
+}
+
+// Writes `name` in the documents directory through `work`.
+QCoro::Task<CsvService::FileResult> writeInDocuments(
+    QString name, QString (*work)(const QString &, const QList<Reference> &), QList<Reference> references)
+{
+    const std::optional<QString> directory = Platform::documentsDirectory().path();
+    if (!directory)
+        co_return CsvService::FileResult { {}, u"there is no documents directory"_s };
+    const QString path = *directory + u'/' + name;
+    // Futures are made before co_await: GCC 12 mishandles lambdas inside a co_await expression.
+    QFuture<QString> writing = QtConcurrent::run(work, path, std::move(references));
+    const QString failure = co_await writing;
+    if (!failure.isEmpty())
+        co_return CsvService::FileResult { {}, path + u": "_s + failure };
+    co_return CsvService::FileResult { path, {} };
+}
+
+QString writeTemplateIgnoringReferences(const QString &path, const QList<Reference> &)
+{
+    return writeTemplate(path);
 }
 
 } // namespace
@@ -231,7 +259,7 @@ CsvService::ImportResult CsvService::readReferences(const QByteArray &bytes)
     // Parsed as UTF-8 where it lies: no UTF-16 copy of the whole file.
     QByteArrayView text(bytes);
     if (!text.isValidUtf8())
-        return { ImportResult::Outcome::Unreadable, {}, 0 };
+        return { ImportResult::Outcome::Unreadable, {}, 0, u"the file is not UTF-8 text"_s };
     if (text.startsWith(kUtf8ByteOrderMark))
         text = text.sliced(kUtf8ByteOrderMark.size());
     return referencesFromUtf8(text);
@@ -244,44 +272,31 @@ QString CsvService::exportFileName(const QDateTime &localTime)
     return u"Nookmark_"_s + stamp.left(19) + u".csv"_s;
 }
 
-QCoro::Task<std::optional<QString>> CsvService::exportToFile(QList<Reference> references)
+QCoro::Task<CsvService::FileResult> CsvService::exportToFile(QList<Reference> references)
 {
-    const std::optional<QString> directory = Platform::documentsDirectory().path();
-    if (!directory)
-        co_return std::nullopt;
-    const QString path = *directory + u'/' + exportFileName(QDateTime::currentDateTime());
-    // Futures are made before co_await: GCC 12 mishandles lambdas inside a co_await expression.
-    QFuture<bool> writing = QtConcurrent::run(&writeExport, path, std::move(references));
-    if (!co_await writing)
-        co_return std::nullopt;
-    co_return path;
+    return writeInDocuments(exportFileName(QDateTime::currentDateTime()), &writeExport, std::move(references));
 }
 
-QCoro::Task<bool> CsvService::shareExport(QList<Reference> references)
+QCoro::Task<CsvService::FileResult> CsvService::shareExport(QList<Reference> references)
 {
-    const std::optional<QString> path = co_await exportToFile(std::move(references));
-    if (!path)
-        co_return false;
-    co_return co_await Platform::shareSheet().shareFile(*path, u"Nookmark Export"_s);
+    FileResult exported = co_await exportToFile(std::move(references));
+    if (!exported.ok())
+        co_return exported;
+    if (!co_await Platform::shareSheet().shareFile(exported.path, u"Nookmark Export"_s))
+        exported.failure = u"the system did not accept %1 for sharing"_s.arg(exported.path);
+    co_return exported;
 }
 
-QCoro::Task<std::optional<QString>> CsvService::downloadTemplate()
+QCoro::Task<CsvService::FileResult> CsvService::downloadTemplate()
 {
-    const std::optional<QString> directory = Platform::documentsDirectory().path();
-    if (!directory)
-        co_return std::nullopt;
-    const QString path = *directory + u"/Nookmark_Template.csv"_s;
-    QFuture<bool> writing = QtConcurrent::run(&writeTemplate, path);
-    if (!co_await writing)
-        co_return std::nullopt;
-    co_return path;
+    return writeInDocuments(u"Nookmark_Template.csv"_s, &writeTemplateIgnoringReferences, {});
 }
 
 QCoro::Task<CsvService::ImportResult> CsvService::importFromFile()
 {
     const std::optional<QString> picked = co_await Platform::filePicker().pickFile(u"csv"_s);
     if (!picked || picked->isEmpty())
-        co_return ImportResult { ImportResult::Outcome::Cancelled, {}, 0 };
+        co_return ImportResult { ImportResult::Outcome::Cancelled, {}, 0, {} };
     QFuture<ImportResult> reading = QtConcurrent::run(&readFile, *picked);
     co_return co_await reading;
 }

@@ -31,17 +31,26 @@ public:
         Outcome outcome = Outcome::Imported;
         QList<Reference> references;
         qsizetype line = 0;
+        QString reason; // for Unreadable: what the system or the decoder said, for the log
+    };
+
+    // What writing (and sharing) a file came to: its path, or why it failed (for the log).
+    struct FileResult
+    {
+        QString path;
+        QString failure;
+        [[nodiscard]] bool ok() const { return failure.isEmpty(); }
     };
 
     CsvService(const CsvService &) = delete;
     CsvService &operator=(const CsvService &) = delete;
 
-    // Writes "Nookmark_{timestamp}.csv" into the documents directory; its path, or nullopt.
-    QCoro::Task<std::optional<QString>> exportToFile(QList<Reference> references);
-    // Exports, then offers the file through the share sheet; true when both succeeded.
-    QCoro::Task<bool> shareExport(QList<Reference> references);
-    // Writes "Nookmark_Template.csv" into the documents directory; its path, or nullopt.
-    QCoro::Task<std::optional<QString>> downloadTemplate();
+    // Writes "Nookmark_{timestamp}.csv" into the documents directory.
+    QCoro::Task<FileResult> exportToFile(QList<Reference> references);
+    // Exports, then offers the file through the share sheet; ok when both succeeded.
+    QCoro::Task<FileResult> shareExport(QList<Reference> references);
+    // Writes "Nookmark_Template.csv" into the documents directory.
+    QCoro::Task<FileResult> downloadTemplate();
     // Lets the user pick a CSV file and reads it into new references. Nothing is kept from a file
     // that fails: an import is all or nothing.
     QCoro::Task<ImportResult> importFromFile();

@@ -1,13 +1,18 @@
 #include "widgets/reference_card.h"
 
 #include "models/display_text.h"
+#include "models/log.h"
 #include "platform/platform.h"
+#include "services/storage_error_text.h"
+#include "widgets/flow_guard.h"
+#include "widgets/start_flow.h"
 #include "widgets/toast.h"
 
 using namespace Qt::StringLiterals;
 
 ReferenceCardState::ReferenceCardState(QObject *parent)
-    : QObject(parent), m_deleteConfirm(new DialogRequest(this))
+    : QObject(parent)
+    , m_deleteConfirm(new DialogRequest(this))
 {
 }
 
@@ -25,7 +30,8 @@ void ReferenceCardState::setAppState(AppState *appState)
 
 void ReferenceCardState::updateCategoryColor()
 {
-    const QColor color = m_appState ? m_appState->colorForCategory(m_reference.category()) : AppState::defaultCategoryColor();
+    const QColor color
+        = m_appState ? m_appState->colorForCategory(m_reference.category()) : AppState::defaultCategoryColor();
     if (color == m_categoryColor)
         return;
     m_categoryColor = color;
@@ -56,12 +62,7 @@ void ReferenceCardState::setReference(const Reference &reference)
 
 bool ReferenceCardState::_openUrl()
 {
-    UrlLauncher::Result result = UrlLauncher::Result::SystemRefused;
-    try {
-        result = Platform::urlLauncher().open(m_reference.url());
-    } catch (const std::exception &) {
-        result = UrlLauncher::Result::SystemRefused;
-    }
+    const UrlLauncher::Result result = Platform::urlLauncher().open(m_reference.url());
     if (result == UrlLauncher::Result::NotAWebLink)
         Toast::instance()->show(u"Nookmark opens only web links"_s);
     else if (result == UrlLauncher::Result::SystemRefused)
@@ -69,22 +70,32 @@ bool ReferenceCardState::_openUrl()
     return result == UrlLauncher::Result::Opened;
 }
 
-void ReferenceCardState::_edit() { Q_EMIT editRequested(referenceValue()); }
+void ReferenceCardState::_edit()
+{
+    Q_EMIT editRequested(referenceValue());
+}
 
-void ReferenceCardState::toggleFavourite() { _toggleFavourite(); }
+void ReferenceCardState::toggleFavourite()
+{
+    startFlow(lcUi(), "Favourite", _toggleFavourite());
+}
 
-void ReferenceCardState::remove() { _delete(); }
+void ReferenceCardState::remove()
+{
+    startFlow(lcUi(), "Deletion", _delete());
+}
 
 QCoro::Task<> ReferenceCardState::_toggleFavourite()
 {
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
     if (!appState)
         co_return;
     // The flag this card shows decides the new value, also when it is out of date.
     const Reference reference = m_reference;
     try {
         co_await appState->toggleFavourite(reference);
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        StorageErrorText::log(u"Could not update favourite"_s, error);
         // The library stays as it was; the star with it.
         Toast::instance()->show(u"Could not update favourite"_s);
     }
@@ -94,17 +105,18 @@ QCoro::Task<> ReferenceCardState::_delete()
 {
     if (m_deleteConfirm->pending())
         co_return;
-    QPointer<ReferenceCardState> self(this);
+    const FlowGuard guard { this };
     const Reference reference = m_reference;
     const std::optional<QVariant> answer = co_await m_deleteConfirm->ask();
-    if (!self || !answer || !answer->toBool())
+    if (!guard.alive() || !answer || !answer->toBool())
         co_return;
-    QPointer<AppState> appState = m_appState;
+    AppState *appState = m_appState;
     if (!appState)
         co_return;
     try {
         co_await appState->deleteReference(reference.id());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        StorageErrorText::log(u"Could not delete reference"_s, error);
         // The card may be gone by now; the user still has to hear that nothing was deleted.
         Toast::instance()->show(u"Could not delete reference"_s);
     }

@@ -27,7 +27,7 @@ const QString wikipediaUrl = u"https://en.wikipedia.org/wiki/Public_speaking"_s;
 StubResponse page(const QByteArray &title, std::chrono::milliseconds byteInterval = 0ms)
 {
     StubResponse response;
-    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    response.headers = { { "Content-Type", "text/html; charset=utf-8" } };
     response.body = "<html><head><title>" + title + "</title></head></html>";
     response.byteInterval = byteInterval;
     return response;
@@ -52,8 +52,8 @@ void refuse(const QString &table)
 {
     auto database = awaitTask(DatabaseService::instance().database());
     database
-        ->execute(u"CREATE TRIGGER refuse BEFORE INSERT ON "_s + table
-                  + u" BEGIN SELECT RAISE(ABORT, 'disk is full'); END"_s)
+        ->execute(
+            u"CREATE TRIGGER refuse BEFORE INSERT ON "_s + table + u" BEGIN SELECT RAISE(ABORT, 'disk is full'); END"_s)
         .waitForFinished();
 }
 
@@ -80,9 +80,8 @@ private:
     Reference storedReference()
     {
         const Reference original(0, u"https://example.com/talk"_s, u"Old title"_s, u"Notes"_s, u"Music"_s,
-                                 u"voice, stage"_s, true, u"fixed-id"_s,
-                                 Timestamp::parse(u"2023-01-02T03:04:05.678"_s));
-        awaitTask(m_appState->bulkImport({original}));
+            u"voice, stage"_s, true, u"fixed-id"_s, Timestamp::parse(u"2023-01-02T03:04:05.678"_s));
+        awaitTask(m_appState->bulkImport({ original }));
         return m_appState->allReferences().value(0);
     }
 
@@ -91,13 +90,13 @@ private Q_SLOTS:
     {
         m_stub = new StubHttpServer(this);
         StubResponse oEmbed;
-        oEmbed.headers = {{"Content-Type", "application/json"}};
+        oEmbed.headers = { { "Content-Type", "application/json" } };
         oEmbed.body = R"({"title":"Speaking \u0026 Listening","author_name":"x"})";
         m_stub->route(u"/oembed"_s, oEmbed);
         m_stub->route(u"/page"_s, page("A stub page"));
         m_stub->route(u"/slow"_s, page("The slow page", 20ms));
         LinkParserService::instance().setHostRedirectForTesting(
-            {{u"www.youtube.com"_s, m_stub->url()}, {u"youtube.com"_s, m_stub->url()}});
+            { { u"www.youtube.com"_s, m_stub->url() }, { u"youtube.com"_s, m_stub->url() } });
     }
 
     void init()
@@ -125,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(state->titleText(), u"Old title"_s);
         QCOMPARE(state->descriptionText(), u"Notes"_s);
         QCOMPARE(state->selectedCategory(), u"Music"_s);
-        QCOMPARE(state->tags(), (QStringList{u"voice"_s, u"stage"_s}));
+        QCOMPARE(state->tags(), (QStringList { u"voice"_s, u"stage"_s }));
         QVERIFY(state->isFavourite());
         QVERIFY(!state->busy());
     }
@@ -142,9 +141,8 @@ private Q_SLOTS:
 
     void categoriesAreJoinedAndSortedByCharacterCode()
     {
-        awaitTask(m_appState->bulkImport({Reference(0, {}, u"a"_s, {}, u"zebra"_s, {}, false),
-                                          Reference(0, {}, u"b"_s, {}, u"AI"_s, {}, false),
-                                          Reference(0, {}, u"c"_s, {}, u"Zoo"_s, {}, false)}));
+        awaitTask(m_appState->bulkImport({ Reference(0, {}, u"a"_s, {}, u"zebra"_s, {}, false),
+            Reference(0, {}, u"b"_s, {}, u"AI"_s, {}, false), Reference(0, {}, u"c"_s, {}, u"Zoo"_s, {}, false) }));
         auto state = newState();
         QTRY_VERIFY(!state->categories().isEmpty());
         const QStringList categories = state->categories();
@@ -192,14 +190,15 @@ private Q_SLOTS:
 
     void savesANewReference()
     {
-        awaitTask(m_appState->bulkImport({Reference(41, u"https://a.example"_s, u"older"_s, {}, u"AI"_s, {}, false)}));
+        awaitTask(
+            m_appState->bulkImport({ Reference(41, u"https://a.example"_s, u"older"_s, {}, u"AI"_s, {}, false) }));
         auto state = newState();
         QSignalSpy closed(state.get(), &AddEditScreenState::closeRequested);
         state->setUrlText(u"  https://example.com/x \n"_s);
         state->setTitleText(u"  A talk  "_s);
         state->setDescriptionText(u"\tWhy it matters "_s);
         state->chooseCategory(u"Motivation"_s);
-        state->setTags({u"a"_s, u"b c"_s});
+        state->setTags({ u"a"_s, u"b c"_s });
         state->setIsFavourite(true);
         const qint64 before = Timestamp::now().localMicroseconds();
         QVERIFY(awaitTask(state->_save()));
@@ -237,7 +236,7 @@ private Q_SLOTS:
         auto state = newState(QVariant::fromValue(edited));
         QSignalSpy closed(state.get(), &AddEditScreenState::closeRequested);
         state->setTitleText(u"New title"_s);
-        state->setTags({u"stage"_s});
+        state->setTags({ u"stage"_s });
         state->setIsFavourite(false);
         const qint64 before = Timestamp::now().localMicroseconds();
         QVERIFY(awaitTask(state->_save()));
@@ -270,12 +269,12 @@ private Q_SLOTS:
         QStringList manyTags;
         for (int i = 0; i < 2 * DisplayText::tagLimit; ++i)
             manyTags.append(u"tag"_s + QString::number(i));
-        awaitTask(m_appState->bulkImport({Reference(0, u"https://example.com/"_s + huge, u"T"_s + huge, u"D"_s + huge,
-                                                    u"Music"_s, manyTags.join(u", "_s), false, u"huge-id"_s)}));
+        awaitTask(m_appState->bulkImport({ Reference(0, u"https://example.com/"_s + huge, u"T"_s + huge, u"D"_s + huge,
+            u"Music"_s, manyTags.join(u", "_s), false, u"huge-id"_s) }));
         const Reference stored = m_appState->allReferences().value(0);
 
         auto state = newState(QVariant::fromValue(stored));
-        for (const QString &shown : {state->urlText(), state->titleText(), state->descriptionText()}) {
+        for (const QString &shown : { state->urlText(), state->titleText(), state->descriptionText() }) {
             QCOMPARE(shown.size(), DisplayText::limit);
             QVERIFY(shown.endsWith(QChar(0x2026)));
         }
@@ -301,15 +300,16 @@ private Q_SLOTS:
         QSignalSpy closed(state.get(), &AddEditScreenState::closeRequested);
         state->setUrlText(u"https://example.com"_s);
         state->setTitleText(u"Kept"_s);
-        state->setTags({u"x"_s});
+        state->setTags({ u"x"_s });
         refuse(u"refs"_s);
+        // SQLite's own words go to the log; a failure without a plain reason is told as it is.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Could not save the reference: .*disk is full"_s));
         QVERIFY(!awaitTask(state->_save()));
         QCOMPARE(closed.count(), 0);
         QVERIFY(Toast::instance()->shown());
-        QVERIFY(Toast::instance()->text().startsWith(u"Could not save the reference"_s));
-        QVERIFY(Toast::instance()->text().contains(u"disk is full"_s));
+        QCOMPARE(Toast::instance()->text(), u"Could not save the reference"_s);
         QCOMPARE(state->titleText(), u"Kept"_s);
-        QCOMPARE(state->tags(), QStringList{u"x"_s});
+        QCOMPARE(state->tags(), QStringList { u"x"_s });
 
         auto database = awaitTask(DatabaseService::instance().database());
         database->execute(u"DROP TRIGGER refuse"_s).waitForFinished();
@@ -361,29 +361,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedDescription");
         QTest::addColumn<QString>("expectedCategory");
         QTest::addColumn<QStringList>("expectedTags");
-        const QStringList suggested = {u"Wikipedia"_s, u"Reference"_s};
-        QTest::addRow("empty form")
-            << wikipediaUrl << QString() << QString() << u"General"_s << QStringList() << u"Public speaking"_s
-            << u"Wikipedia: Public speaking"_s << u"Books"_s << suggested;
+        const QStringList suggested = { u"Wikipedia"_s, u"Reference"_s };
+        QTest::addRow("empty form") << wikipediaUrl << QString() << QString() << u"General"_s << QStringList()
+                                    << u"Public speaking"_s << u"Wikipedia: Public speaking"_s << u"Books"_s
+                                    << suggested;
         QTest::addRow("single space counts as content")
-            << wikipediaUrl << u" "_s << u"Mine"_s << u"General"_s << QStringList() << u" "_s << u"Mine"_s << u"Books"_s << suggested;
+            << wikipediaUrl << u" "_s << u"Mine"_s << u"General"_s << QStringList() << u" "_s << u"Mine"_s << u"Books"_s
+            << suggested;
         QTest::addRow("chosen category kept")
             << wikipediaUrl << QString() << QString() << u"Music"_s << QStringList() << u"Public speaking"_s
             << u"Wikipedia: Public speaking"_s << u"Music"_s << suggested;
         QTest::addRow("only new tags appended")
-            << wikipediaUrl << u"T"_s << QString() << u"General"_s << QStringList{u"mine"_s, u"Reference"_s} << u"T"_s
-            << u"Wikipedia: Public speaking"_s << u"Books"_s
-            << QStringList{u"mine"_s, u"Reference"_s, u"Wikipedia"_s};
+            << wikipediaUrl << u"T"_s << QString() << u"General"_s << QStringList { u"mine"_s, u"Reference"_s }
+            << u"T"_s << u"Wikipedia: Public speaking"_s << u"Books"_s
+            << QStringList { u"mine"_s, u"Reference"_s, u"Wikipedia"_s };
         QTest::addRow("tags compared case-sensitively")
-            << wikipediaUrl << u"T"_s << u"D"_s << u"General"_s << QStringList{u"wikipedia"_s} << u"T"_s << u"D"_s << u"Books"_s
-            << QStringList{u"wikipedia"_s, u"Wikipedia"_s, u"Reference"_s};
+            << wikipediaUrl << u"T"_s << u"D"_s << u"General"_s << QStringList { u"wikipedia"_s } << u"T"_s << u"D"_s
+            << u"Books"_s << QStringList { u"wikipedia"_s, u"Wikipedia"_s, u"Reference"_s };
         // The other kinds of link: a web page's title comes from the page itself.
         QTest::addRow("web page") << m_stub->url(u"/page"_s).toString() << QString() << QString() << u"General"_s
                                   << QStringList() << u"A stub page"_s << u"From 127.0.0.1"_s << u"General"_s
-                                  << QStringList{u"127"_s};
+                                  << QStringList { u"127"_s };
         QTest::addRow("map") << u"https://maps.app.goo.gl/abc"_s << QString() << QString() << u"General"_s
                              << QStringList() << u"Google Maps Location"_s << u"Location on Google Maps"_s
-                             << u"Location"_s << QStringList{u"Maps"_s, u"Location"_s};
+                             << u"Location"_s << QStringList { u"Maps"_s, u"Location"_s };
     }
     void autoFill()
     {
@@ -464,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(state->titleText(), u"Speaking & Listening"_s);
         QCOMPARE(state->descriptionText(), u"YouTube: Speaking & Listening"_s);
         QCOMPARE(state->selectedCategory(), u"Technology"_s);
-        QCOMPARE(state->tags(), (QStringList{u"YouTube"_s, u"Video"_s}));
+        QCOMPARE(state->tags(), (QStringList { u"YouTube"_s, u"Video"_s }));
     }
 
     // Two auto-fills in flight: each fills only what is still empty when it completes.
@@ -480,7 +481,7 @@ private Q_SLOTS:
         awaitTask(std::move(slow));
         QCOMPARE(state->titleText(), u"Public speaking"_s);
         QCOMPARE(state->selectedCategory(), u"Books"_s);
-        QCOMPARE(state->tags(), (QStringList{u"Wikipedia"_s, u"Reference"_s, u"127"_s}));
+        QCOMPARE(state->tags(), (QStringList { u"Wikipedia"_s, u"Reference"_s, u"127"_s }));
         QCOMPARE(state->urlText(), wikipediaUrl);
     }
 
@@ -500,8 +501,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("clipboard");
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("title");
-        QTest::addRow("link with spaces") << std::optional<QString>(u"  "_s + wikipediaUrl + u"\n"_s) << wikipediaUrl
-                                          << u"Public speaking"_s;
+        QTest::addRow("link with spaces")
+            << std::optional<QString>(u"  "_s + wikipediaUrl + u"\n"_s) << wikipediaUrl << u"Public speaking"_s;
         QTest::addRow("plain words") << std::optional(u"some words"_s) << u"some words"_s << QString();
         QTest::addRow("empty clipboard") << std::optional(QString()) << u"typed"_s << QString();
         QTest::addRow("unreadable") << std::optional<QString>() << u"typed"_s << QString();
@@ -583,11 +584,28 @@ private Q_SLOTS:
         const QStringList before = state->categories();
         refuse(u"categories"_s);
         answerNext(state->newCategoryDialog(), u"Podcasts"_s);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(u"^Could not add category \"Podcasts\": .*disk is full"_s));
         awaitTask(state->_addNewCategory());
         QCOMPARE(state->selectedCategory(), u"AI"_s);
         QCOMPARE(state->categories(), before);
-        QVERIFY(Toast::instance()->text().startsWith(u"Could not add the category"_s));
-        QVERIFY(Toast::instance()->text().contains(u"disk is full"_s));
+        QCOMPARE(Toast::instance()->text(), u"Could not add category \"Podcasts\""_s);
+    }
+
+    // A library that can only be read refuses every change; the user is told why in plain words.
+    void readOnlyLibraryRefusesASave()
+    {
+        auto state = newState();
+        state->setUrlText(u"https://example.com"_s);
+        state->setTitleText(u"Kept"_s);
+        auto database = awaitTask(DatabaseService::instance().database());
+        // What SQLite answers for a write to a read-only file (a chmod does not stop root).
+        database->execute(u"PRAGMA query_only = ON"_s).waitForFinished();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Could not save the reference: .*readonly"_s));
+        QVERIFY(!awaitTask(state->_save()));
+        database->execute(u"PRAGMA query_only = OFF"_s).waitForFinished();
+        QCOMPARE(Toast::instance()->text(), u"Could not save the reference. The library file is read-only"_s);
+        QCOMPARE(m_appState->totalCount(), 0);
     }
 };
 

@@ -172,7 +172,7 @@ private Q_SLOTS:
         QString out;
         CsvFormat::appendField(out, value);
         QCOMPARE(out, written);
-        QCOMPARE(CsvFormat::read(QString(u"x,"_s + out + u",y"_s)), (QList<QStringList>{{u"x"_s, value, u"y"_s}}));
+        QCOMPARE(CsvFormat::read(QString(u"x,"_s + out + u",y"_s)), (QList<QStringList> { { u"x"_s, value, u"y"_s } }));
     }
 
     // A text cell that a spreadsheet would run as a formula is written behind an apostrophe, and
@@ -217,7 +217,7 @@ private Q_SLOTS:
     {
         QCOMPARE(CsvService::exportText({}), u"Sl,URL,Title,Description,Category,Tags,Favourite"_s);
         QCOMPARE(CsvService::fileBytes(CsvService::exportText({})),
-                 withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
+            withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
         const QList<Reference> library = {
             Reference(12, u"https://a.example/x"_s, u"Title, with \"quotes\""_s, u"line\r\nbreak"_s, u"News"_s,
                 u"one, two"_s, true),
@@ -234,17 +234,19 @@ private Q_SLOTS:
     void exportFileName()
     {
         QCOMPARE(CsvService::exportFileName(QDateTime(QDate(2024, 5, 1), QTime(9, 3, 7, 250))),
-                 u"Nookmark_2024-05-01T09-03-07.csv"_s);
+            u"Nookmark_2024-05-01T09-03-07.csv"_s);
         QCOMPARE(CsvService::exportFileName(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))),
-                 u"Nookmark_2024-12-31T23-59-59.csv"_s);
+            u"Nookmark_2024-12-31T23-59-59.csv"_s);
     }
 
     void exportWritesIntoDocuments()
     {
         FakePlatform platform;
-        const QList<Reference> library = {Reference(1, u"https://a.example"_s, u"A"_s, u"d"_s, u"General"_s, {}, false)};
-        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().exportToFile(library));
-        QVERIFY(path);
+        const QList<Reference> library
+            = { Reference(1, u"https://a.example"_s, u"A"_s, u"d"_s, u"General"_s, {}, false) };
+        const CsvService::FileResult exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
+        QVERIFY2(exported.ok(), qPrintable(exported.failure));
+        const QString *path = &exported.path;
         static const QRegularExpression name(u"^/Nookmark_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d\\.csv$"_s);
         QVERIFY2(path->startsWith(platform.documentsDirectory->directory()), qPrintable(*path));
         QVERIFY2(name.match(path->mid(platform.documentsDirectory->directory().size())).hasMatch(), qPrintable(*path));
@@ -255,9 +257,12 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         platform.documentsDirectory->available = false;
-        QCOMPARE(QCoro::waitFor(CsvService::instance().exportToFile({})), std::nullopt);
-        QCOMPARE(QCoro::waitFor(CsvService::instance().downloadTemplate()), std::nullopt);
-        QVERIFY(!QCoro::waitFor(CsvService::instance().shareExport({})));
+        for (const CsvService::FileResult &failed : { QCoro::waitFor(CsvService::instance().exportToFile({})),
+                 QCoro::waitFor(CsvService::instance().downloadTemplate()),
+                 QCoro::waitFor(CsvService::instance().shareExport({})) }) {
+            QVERIFY(!failed.ok());
+            QCOMPARE(failed.failure, u"there is no documents directory"_s);
+        }
         QVERIFY(platform.shareSheet->calls.isEmpty());
 
         // A documents "directory" that is a file cannot be written into.
@@ -272,8 +277,13 @@ private Q_SLOTS:
         auto notADirectory = std::make_unique<FileAsDirectory>();
         notADirectory->at = file;
         Platform::setDocumentsDirectory(std::move(notADirectory));
-        QCOMPARE(QCoro::waitFor(CsvService::instance().exportToFile({})), std::nullopt);
-        QCOMPARE(QCoro::waitFor(CsvService::instance().downloadTemplate()), std::nullopt);
+        // The reason names the file and what the system said.
+        for (const CsvService::FileResult &failed : { QCoro::waitFor(CsvService::instance().exportToFile({})),
+                 QCoro::waitFor(CsvService::instance().downloadTemplate()) }) {
+            QVERIFY(!failed.ok());
+            QVERIFY2(failed.failure.startsWith(file + u"/Nookmark_"_s) && failed.failure.size() > file.size() + 30,
+                qPrintable(failed.failure));
+        }
     }
 
     // A full disk fails the export and the template, leaves no partial file and keeps the earlier
@@ -310,14 +320,15 @@ private Q_SLOTS:
             limit.emplace(8);
             QVERIFY(limit->active());
         }
-        const std::optional<QString> exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
-        const std::optional<QString> templ = QCoro::waitFor(CsvService::instance().downloadTemplate());
-        const bool shared = QCoro::waitFor(CsvService::instance().shareExport(library));
+        const CsvService::FileResult exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
+        const CsvService::FileResult templ = QCoro::waitFor(CsvService::instance().downloadTemplate());
+        const CsvService::FileResult shared = QCoro::waitFor(CsvService::instance().shareExport(library));
         limit.reset();
 
-        QCOMPARE(exported, std::nullopt);
-        QCOMPARE(templ, std::nullopt);
-        QVERIFY(!shared);
+        QVERIFY(!exported.ok());
+        QVERIFY(!templ.ok());
+        QVERIFY(!shared.ok());
+        QVERIFY2(templ.failure.startsWith(dir.filePath(u"Nookmark_Template.csv: "_s)), qPrintable(templ.failure));
         QVERIFY(platform.shareSheet->calls.isEmpty());
         QCOMPARE(readAll(dir.filePath(u"Nookmark_Template.csv"_s)), earlier);
         QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
@@ -328,7 +339,7 @@ private Q_SLOTS:
     void shareHandsTheExportToTheSheet()
     {
         FakePlatform platform;
-        QVERIFY(QCoro::waitFor(CsvService::instance().shareExport({})));
+        QVERIFY(QCoro::waitFor(CsvService::instance().shareExport({})).ok());
         QCOMPARE(platform.shareSheet->calls.size(), 1);
         const auto [path, text] = platform.shareSheet->calls.first();
         QCOMPARE(text, u"Nookmark Export"_s);
@@ -336,7 +347,9 @@ private Q_SLOTS:
 
         // A refused share is a failure, but the written file stays.
         platform.shareSheet->accept = false;
-        QVERIFY(!QCoro::waitFor(CsvService::instance().shareExport({})));
+        const CsvService::FileResult refused = QCoro::waitFor(CsvService::instance().shareExport({}));
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.failure.startsWith(u"the system did not accept"_s), qPrintable(refused.failure));
         QCOMPARE(platform.shareSheet->calls.size(), 2);
         QVERIFY(QFile::exists(platform.shareSheet->calls.last().first));
     }
@@ -345,15 +358,15 @@ private Q_SLOTS:
     {
         FakePlatform platform;
         const QString expected = platform.documentsDirectory->directory() + u"/Nookmark_Template.csv"_s;
-        QVERIFY(writeAll(expected, "an older template that is longer than the new one ......................................."));
-        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().downloadTemplate());
-        QCOMPARE(path, expected);
+        QVERIFY(writeAll(
+            expected, "an older template that is longer than the new one ......................................."));
+        QCOMPARE(QCoro::waitFor(CsvService::instance().downloadTemplate()).path, expected);
         QCOMPARE(readAll(expected),
-                 withBom("Sl,URL,Title,Description,Category,Tags,Favourite\r\n"
-                         "1,https://youtu.be/aqz-KE-bpKQ,Sample YouTube Video,A brief description,Technology,"
-                         "\"YouTube, Tutorial\",FALSE\r\n"
-                         "2,https://www.example.com/article,Sample Article,An article description,News,"
-                         "\"News, India\",TRUE"));
+            withBom("Sl,URL,Title,Description,Category,Tags,Favourite\r\n"
+                    "1,https://youtu.be/aqz-KE-bpKQ,Sample YouTube Video,A brief description,Technology,"
+                    "\"YouTube, Tutorial\",FALSE\r\n"
+                    "2,https://www.example.com/article,Sample Article,An article description,News,"
+                    "\"News, India\",TRUE"));
         // The template imports as its two sample rows.
         platform.filePicker->answer = expected;
         const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
@@ -368,10 +381,17 @@ private Q_SLOTS:
         FakePlatform platform;
         QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()).outcome, Outcome::Cancelled);
         QCOMPARE(platform.filePicker->extensions, QStringList { u"csv"_s });
-        platform.filePicker->answer = platform.documentsDirectory->directory() + u"/missing.csv"_s;
-        QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()).outcome, Outcome::Unreadable);
+        // An unreadable file says why, for the log.
+        const QString missing = platform.documentsDirectory->directory() + u"/missing.csv"_s;
+        platform.filePicker->answer = missing;
+        const auto notThere = QCoro::waitFor(CsvService::instance().importFromFile());
+        QCOMPARE(notThere.outcome, Outcome::Unreadable);
+        QVERIFY2(notThere.reason.startsWith(missing + u": "_s) && notThere.reason.size() > missing.size() + 4,
+            qPrintable(notThere.reason));
         platform.filePicker->answer = kDataDir + u"latin1_encoded.csv"_s;
-        QCOMPARE(QCoro::waitFor(CsvService::instance().importFromFile()).outcome, Outcome::Unreadable);
+        const auto latin1 = QCoro::waitFor(CsvService::instance().importFromFile());
+        QCOMPARE(latin1.outcome, Outcome::Unreadable);
+        QCOMPARE(latin1.reason, kDataDir + u"latin1_encoded.csv: the file is not UTF-8 text"_s);
 
         // Files saved with LF or old Mac (CR) line endings import row by row.
         for (const QString &file : { u"lf_line_endings.csv"_s, u"cr_line_endings.csv"_s }) {
@@ -405,9 +425,9 @@ private Q_SLOTS:
         QTest::addRow("header only") << u"Sl,URL,Title"_s << QStringList();
         QTest::addRow("header and line break") << header << QStringList();
         QTest::addRow("final line break adds no row")
-            << header + u"1,u,t,d,c,g,TRUE\r\n"_s << QStringList{u"1|u|t|d|c|g|fav"_s};
+            << header + u"1,u,t,d,c,g,TRUE\r\n"_s << QStringList { u"1|u|t|d|c|g|fav"_s };
         QTest::addRow("lf endings, final lf")
-            << u"url,title\nu1,t1\nu2,t2\n"_s << QStringList{u"1|u1|t1||General||-"_s, u"2|u2|t2||General||-"_s};
+            << u"url,title\nu1,t1\nu2,t2\n"_s << QStringList { u"1|u1|t1||General||-"_s, u"2|u2|t2||General||-"_s };
         QTest::addRow("mixed endings") << u"url,title\r\nu1,t1\nu2,t2"_s
                                        << QStringList { u"1|u1|t1||General||-"_s, u"2|u2|t2||General||-"_s };
         QTest::addRow("cr endings, final cr")
@@ -421,21 +441,23 @@ private Q_SLOTS:
             << header + u"007,u,007,1.50,0x1F,1e2,FALSE"_s << QStringList { u"7|u|007|1.50|0x1F|1e2|-"_s };
         QTest::addRow("quoted number") << header + u"1,u,\"007\",,,,"_s << QStringList { u"1|u|007||General||-"_s };
         QTest::addRow("values trimmed") << header + u"  4 ,  u  , t ,  d , c ,  g , true "_s
-                                        << QStringList{u"4|u|t|d|c|g|fav"_s};
+                                        << QStringList { u"4|u|t|d|c|g|fav"_s };
         QTest::addRow("sl fallbacks use the row number")
-            << header + u"3.0,u,a,,,,\r\nword,u,b,,,,\r\n,u,c,,,,\r\n99999999999999999999,u,d,,,,\r\n+8,u,e,,,,\r\n-2,u,f,,,,"_s
-            << QStringList{u"1|u|a||General||-"_s, u"2|u|b||General||-"_s, u"3|u|c||General||-"_s,
-                           u"4|u|d||General||-"_s, u"8|u|e||General||-"_s, u"-2|u|f||General||-"_s};
+            << header
+                + u"3.0,u,a,,,,\r\nword,u,b,,,,\r\n,u,c,,,,\r\n99999999999999999999,u,d,,,,\r\n+8,u,e,,,,\r\n-2,u,f,,,,"_s
+            << QStringList { u"1|u|a||General||-"_s, u"2|u|b||General||-"_s, u"3|u|c||General||-"_s,
+                   u"4|u|d||General||-"_s, u"8|u|e||General||-"_s, u"-2|u|f||General||-"_s };
         QTest::addRow("skipped rows still count")
-            << header + u",,,d,c,,TRUE\r\n\r\n,,,,,,\r\nx,u,t,,,,"_s << QStringList{u"4|u|t||General||-"_s};
+            << header + u",,,d,c,,TRUE\r\n\r\n,,,,,,\r\nx,u,t,,,,"_s << QStringList { u"4|u|t||General||-"_s };
         QTest::addRow("url without title, title without url")
-            << header + u"1,u,,,,,\r\n2,,t,,,,"_s << QStringList{u"1|u|||General||-"_s, u"2||t||General||-"_s};
+            << header + u"1,u,,,,,\r\n2,,t,,,,"_s << QStringList { u"1|u|||General||-"_s, u"2||t||General||-"_s };
         QTest::addRow("favourite words") << u"url,favourite\r\na,TRUE\r\nb,True\r\nc,1\r\nd,yes\r\ne,\r\nf,truex"_s
-                                         << QStringList{u"1|a|||General||fav"_s, u"2|b|||General||fav"_s,
-                                                        u"3|c|||General||-"_s, u"4|d|||General||-"_s,
-                                                        u"5|e|||General||-"_s, u"6|f|||General||-"_s};
+                                         << QStringList { u"1|a|||General||fav"_s, u"2|b|||General||fav"_s,
+                                                u"3|c|||General||-"_s, u"4|d|||General||-"_s, u"5|e|||General||-"_s,
+                                                u"6|f|||General||-"_s };
         QTest::addRow("header case, spaces, order, extras")
-            << u" TAGS ,Extra, uRl ,Favorite,title,URL\r\ng,x,u,TRUE,t,other"_s << QStringList{u"1|u|t||General|g|-"_s};
+            << u" TAGS ,Extra, uRl ,Favorite,title,URL\r\ng,x,u,TRUE,t,other"_s
+            << QStringList { u"1|u|t||General|g|-"_s };
         QTest::addRow("ragged rows") << header + u"1,u\r\n2,v,t,d,c,g,TRUE,extra,more"_s
                                      << QStringList { u"1|u|||General||-"_s, u"2|v|t|d|c|g|fav"_s };
         QTest::addRow("quote inside unquoted cell")
@@ -514,7 +536,7 @@ private Q_SLOTS:
             QCOMPARE(readUtf8(text.toUtf8()), rows); // bytes split as the text does
             for (const QStringList &row : rows)
                 QVERIFY(!row.isEmpty());
-            if (!rows.isEmpty() && rows.last() != QStringList{QString()})
+            if (!rows.isEmpty() && rows.last() != QStringList { QString() })
                 QCOMPARE(CsvFormat::read(CsvFormat::write(rows)), rows);
             // An unclosed quote is found in bytes as in text, at the same line.
             qsizetype textUnclosed = CsvFormat::forEachRow(QStringView(text), [](const auto &) {});
@@ -538,7 +560,7 @@ private Q_SLOTS:
             const QByteArray filler(480, 'd');
             for (int i = 1; i <= 100000; ++i)
                 file.write(QByteArray::number(i) + ",https://e.example/" + QByteArray::number(i) + ",T,\"" + filler
-                           + "\",C,\"a, b\",TRUE\r\n");
+                    + "\",C,\"a, b\",TRUE\r\n");
             file.write("0,u,\"never closed");
         }
         QVERIFY(QFileInfo(path).size() > 50'000'000);
@@ -579,13 +601,12 @@ private Q_SLOTS:
             const QString a = awkward.at(i % awkward.size());
             const QString b = awkward.at((i / 3) % awkward.size());
             const QString title = a.isEmpty() ? u"Untitled"_s : u"Title "_s + a;
-            library.append(Reference(i + 1, u"https://site.example/"_s + QString::number(i) + b,
-                                     title, b, a.isEmpty() ? u"General"_s : u"Cat "_s + a, a.isEmpty() ? QString() : a + u", tag"_s,
-                                     i % 2 == 0));
+            library.append(Reference(i + 1, u"https://site.example/"_s + QString::number(i) + b, title, b,
+                a.isEmpty() ? u"General"_s : u"Cat "_s + a, a.isEmpty() ? QString() : a + u", tag"_s, i % 2 == 0));
         }
-        const std::optional<QString> path = QCoro::waitFor(CsvService::instance().exportToFile(library));
-        QVERIFY(path);
-        platform.filePicker->answer = *path;
+        const CsvService::FileResult exported = QCoro::waitFor(CsvService::instance().exportToFile(library));
+        QVERIFY(exported.ok());
+        platform.filePicker->answer = exported.path;
         const auto imported = QCoro::waitFor(CsvService::instance().importFromFile());
         QCOMPARE(csvFields(importedOrFail(imported)), csvFields(library));
     }
