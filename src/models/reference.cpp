@@ -1,33 +1,9 @@
 #include "models/reference.h"
 
+#include "models/link_kind.h"
+
 #include <QRandomGenerator>
 #include <cstring>
-
-namespace {
-
-// Host texts the source tests look for, matched as plain case-sensitive substrings.
-constexpr auto kYouTubeShortHost = u"youtu.be";
-constexpr auto kYouTubeDomain = u"youtube.com";
-constexpr auto kMapsShortHostPrefix = u"maps.app.goo";
-constexpr auto kGoogleMapsPath = u"google.com/maps";
-constexpr auto kWikipediaDomain = u"wikipedia.org";
-constexpr auto kBbcDomain = u"bbc.co";
-constexpr auto kGoogleShareDomain = u"share.google";
-constexpr auto kGoogleSitesHostPrefix = u"sites.google";
-constexpr auto kGoogleDocsHostPrefix = u"docs.google";
-constexpr auto kImageShareHostPrefix = u"photos.app.goo";
-constexpr auto kGoogleShortDomain = u"goo.gl";
-
-bool containsAny(const QString &text, std::initializer_list<const char16_t *> needles)
-{
-    for (const char16_t *needle : needles) {
-        if (text.contains(QStringView(needle)))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 InvalidRowError::InvalidRowError(const QString &column)
     : std::runtime_error(QStringLiteral("Column \"%1\" of a refs row holds a value of the wrong type").arg(column).toStdString())
@@ -82,29 +58,17 @@ Reference::Reference(qint64 sl, QString url, QString title, QString description,
 
 bool Reference::isYouTube() const
 {
-    return containsAny(d->url, {kYouTubeShortHost, kYouTubeDomain});
+    return LinkKind::isYouTube(d->url);
 }
 
 bool Reference::isGoogleMaps() const
 {
-    return containsAny(d->url, {kMapsShortHostPrefix, kGoogleMapsPath});
+    return LinkKind::isGoogleMaps(d->url);
 }
 
 QString Reference::sourceType() const
 {
-    if (isYouTube())
-        return QStringLiteral("youtube");
-    if (isGoogleMaps())
-        return QStringLiteral("maps");
-    if (d->url.contains(QStringView(kWikipediaDomain)))
-        return QStringLiteral("wikipedia");
-    if (containsAny(d->url, {u"timesofindia", u"economictimes", kBbcDomain, u"thehindu", u"ndtv", u"theprint"}))
-        return QStringLiteral("news");
-    if (containsAny(d->url, {kGoogleShareDomain, kGoogleSitesHostPrefix, kGoogleDocsHostPrefix}))
-        return QStringLiteral("google");
-    if (containsAny(d->url, {kImageShareHostPrefix, kGoogleShortDomain}))
-        return QStringLiteral("image");
-    return QStringLiteral("web");
+    return LinkKind::sourceType(d->url);
 }
 
 QStringList Reference::tagList() const
