@@ -19,25 +19,6 @@ const QString kRefs = QStringLiteral("refs");
 const QString kCategories = QStringLiteral("categories");
 const QString kDefaultColor = QStringLiteral("#9CA3AF");
 
-const QString kCreateRefs = QStringLiteral(
-    "CREATE TABLE refs ("
-    "id TEXT PRIMARY KEY, "
-    "sl INTEGER, "
-    "url TEXT NOT NULL, "
-    "title TEXT NOT NULL, "
-    "description TEXT, "
-    "category TEXT, "
-    "tags TEXT, "
-    "is_favourite INTEGER DEFAULT 0, "
-    "created_at TEXT, "
-    "updated_at TEXT)");
-
-const QString kCreateCategories = QStringLiteral(
-    "CREATE TABLE categories ("
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "name TEXT UNIQUE NOT NULL, "
-    "color_hex TEXT)");
-
 struct SeedCategory
 {
     const char16_t *name;
@@ -195,11 +176,36 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     co_return m_database;
 }
 
+const QString &DatabaseService::refsTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE refs ("
+                                              "id TEXT PRIMARY KEY, "
+                                              "sl INTEGER, "
+                                              "url TEXT NOT NULL, "
+                                              "title TEXT NOT NULL, "
+                                              "description TEXT, "
+                                              "category TEXT, "
+                                              "tags TEXT, "
+                                              "is_favourite INTEGER DEFAULT 0, "
+                                              "created_at TEXT, "
+                                              "updated_at TEXT)");
+    return sql;
+}
+
+const QString &DatabaseService::categoriesTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE categories ("
+                                              "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                              "name TEXT UNIQUE NOT NULL, "
+                                              "color_hex TEXT)");
+    return sql;
+}
+
 void DatabaseService::_onCreate(sqlite3 *connection)
 {
     {
-        SqliteDatabase::executeOn(connection, kCreateRefs, {});
-        SqliteDatabase::executeOn(connection, kCreateCategories, {});
+        SqliteDatabase::executeOn(connection, refsTableSql(), {});
+        SqliteDatabase::executeOn(connection, categoriesTableSql(), {});
         SqliteDatabase::Batch seedReferences;
         for (const Reference &reference : getSeedData())
             seedReferences.insert(kRefs, reference.toMap(), ConflictAlgorithm::Ignore);

@@ -62,6 +62,10 @@ public:
 
     // The file the database lives in: <working directory>/.nookmark/data/databases/nookmark.db
     [[nodiscard]] static QString databasePath();
+    // The statements that create the two tables of a new file, exactly as the file keeps them; the
+    // bench builds its baseline tables from the same text.
+    [[nodiscard]] static const QString &refsTableSql();
+    [[nodiscard]] static const QString &categoriesTableSql();
 
     // Tests only: forget the open database so the next operation opens the file afresh.
     void resetForTesting();
