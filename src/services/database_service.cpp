@@ -17,21 +17,6 @@ Q_LOGGING_CATEGORY(lcDatabase, "nookmark.database")
 
 const QString kRefs = QStringLiteral("refs");
 const QString kCategories = QStringLiteral("categories");
-const QString kDefaultColor = QStringLiteral("#9CA3AF");
-
-struct SeedCategory
-{
-    const char16_t *name;
-    const char16_t *colorHex;
-};
-
-constexpr SeedCategory kSeedCategories[] = {
-    {u"AI", u"#6C63FF"},         {u"App Building", u"#2DD4A0"}, {u"Politics", u"#F87171"},
-    {u"History", u"#FBBF24"},    {u"Technology", u"#60A5FA"},   {u"News", u"#F472B6"},
-    {u"Religion", u"#A78BFA"},   {u"Music", u"#F9A8D4"},        {u"Books", u"#86EFAC"},
-    {u"Language", u"#67E8F9"},   {u"Motivation", u"#FCD34D"},   {u"Personal", u"#C084FC"},
-    {u"Location", u"#34D399"},   {u"General", u"#9CA3AF"},
-};
 
 qsizetype countRows(sqlite3 *connection)
 {
@@ -211,11 +196,11 @@ void DatabaseService::_onCreate(sqlite3 *connection)
             seedReferences.insert(kRefs, reference.toMap(), ConflictAlgorithm::Ignore);
         SqliteDatabase::commitOn(connection, seedReferences);
         SqliteDatabase::Batch seedCategories;
-        for (const SeedCategory &category : kSeedCategories) {
+        for (const CategoryPalette::Seed &category : CategoryPalette::seeds()) {
             seedCategories.insert(kCategories,
-                                  {{QStringLiteral("name"), QString::fromUtf16(category.name)},
-                                   {QStringLiteral("color_hex"), QString::fromUtf16(category.colorHex)}},
-                                  ConflictAlgorithm::Ignore);
+                { { QStringLiteral("name"), QString::fromUtf16(category.name) },
+                    { QStringLiteral("color_hex"), CategoryPalette::toText(QColor::fromRgba(category.color)) } },
+                ConflictAlgorithm::Ignore);
         }
         SqliteDatabase::commitOn(connection, seedCategories);
     }

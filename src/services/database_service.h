@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/category_palette.h"
 #include "models/reference.h"
 #include "services/sqlite_database.h"
 
@@ -55,7 +56,7 @@ public:
     QCoro::Task<QStringList> getCategoryNames();
     // Rows with keys "id", "name", "color_hex", by name ascending.
     QCoro::Task<QList<QVariantMap>> getCategories();
-    QCoro::Task<> addCategory(QString name, QString colorHex = QStringLiteral("#9CA3AF"));
+    QCoro::Task<> addCategory(QString name, QString colorHex = CategoryPalette::defaultColorText());
     QCoro::Task<> updateCategoryColor(QString name, QString colorHex);
     QCoro::Task<> deleteCategory(QString name);
     QCoro::Task<> deleteCategoryAndReassign(QString name);
