@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// The schema of the app's refs table, for the command-line baseline.
-const QString kRefsSchema = u"CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, "
-                            "title TEXT NOT NULL, description TEXT, category TEXT, tags TEXT, "
-                            "is_favourite INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT);"_s;
-
 class BenchDocuments : public DocumentsDirectory
 {
 public:
@@ -70,7 +65,8 @@ bool sqliteImport(const QString &database, const QString &csvPath)
     sqlite.start(u"sqlite3"_s, { database });
     if (!sqlite.waitForStarted())
         return false;
-    sqlite.write((kRefsSchema + u"\n.import --csv --skip 1 '"_s + csvPath + u"' refs\n"_s).toUtf8());
+    sqlite.write(
+        (DatabaseService::refsTableSql() + u";\n.import --csv --skip 1 '"_s + csvPath + u"' refs\n"_s).toUtf8());
     sqlite.closeWriteChannel();
     return sqlite.waitForFinished(600000) && sqlite.exitStatus() == QProcess::NormalExit && sqlite.exitCode() == 0
         && sqlite.readAllStandardError().isEmpty();

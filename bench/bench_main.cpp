@@ -53,11 +53,7 @@ void rawSqliteInsert(const QString &path, const std::vector<std::array<std::stri
     QFile::remove(path);
     sqlite3 *connection = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(connection,
-                 "CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, title TEXT NOT NULL, "
-                 "description TEXT, category TEXT, tags TEXT, is_favourite INTEGER DEFAULT 0, created_at TEXT, "
-                 "updated_at TEXT)",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(connection, DatabaseService::refsTableSql().toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO refs VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &statement, nullptr);

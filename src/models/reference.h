@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/timestamp.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -15,33 +17,6 @@
 
 // A row of table `refs` with its columns in insert order.
 using OrderedRow = QList<std::pair<QString, QVariant>>;
-
-// A date and time with microsecond resolution, as the timestamp text stores it: local wall-clock
-// time, or UTC when it was read from a text with a zone designator.
-class Timestamp
-{
-public:
-    Timestamp() = default;
-    // The current local time.
-    [[nodiscard]] static Timestamp now();
-    // ISO 8601 with or without fraction and zone designator ("Z" or +hh:mm); nullopt when unreadable.
-    [[nodiscard]] static std::optional<Timestamp> parse(QStringView text);
-    [[nodiscard]] static Timestamp fromLocalMicroseconds(qint64 wallClockMicros);
-
-    // "2024-05-01T09:30:00.250" (+ three microsecond digits when not zero, + "Z" when UTC).
-    [[nodiscard]] QString toText() const;
-    [[nodiscard]] bool isUtc() const { return m_utc; }
-    // Local wall-clock microseconds since 1970-01-01T00:00; orders times as the user sees them.
-    [[nodiscard]] qint64 localMicroseconds() const;
-    [[nodiscard]] QDateTime toDateTime() const;
-
-    bool operator==(const Timestamp &other) const = default;
-
-private:
-    Timestamp(qint64 wallMicros, bool utc) : m_wallMicros(wallMicros), m_utc(utc) { }
-    qint64 m_wallMicros = 0; // wall-clock microseconds in the time's own zone (local or UTC)
-    bool m_utc = false;
-};
 
 // Raised by fromMap for a row whose column holds a value of the wrong kind.
 class InvalidRowError : public std::runtime_error

@@ -31,7 +31,7 @@ ListView {
         readonly property bool isAll: index === 0
         required property int index
         chipColor: isAll ? Theme.primary
-                         : barState.colors[modelData] !== undefined ? barState.colors[modelData] : "#9CA3AF"
+                         : barState.colors[modelData] !== undefined ? barState.colors[modelData] : CategoryPalette.defaultColor
         selected: modelData === bar.appState.selectedCategory
         countText: isAll || barState.counts[modelData] === undefined ? "" : String(barState.counts[modelData])
         onClicked: bar.appState.setCategory(isAll ? "All" : modelData)

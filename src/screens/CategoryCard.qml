@@ -10,7 +10,7 @@ import Nookmark
 AbstractButton {
     id: card
     property var entry: ({})
-    readonly property color entryColor: entry.color !== undefined ? entry.color : "#9CA3AF"
+    readonly property color entryColor: entry.color !== undefined ? entry.color : CategoryPalette.defaultColor
     signal pickColorRequested()
     signal deleteRequested()
 

@@ -24,7 +24,7 @@ AppDialog {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
             radius: 10
-            color: dialog.entry.color !== undefined ? dialog.entry.color : "#9CA3AF"
+            color: dialog.entry.color !== undefined ? dialog.entry.color : CategoryPalette.defaultColor
         }
         Text {
             Layout.fillWidth: true
@@ -52,7 +52,7 @@ AppDialog {
         }
     }
 
-    onAboutToShow: picker.setColor(entry.color !== undefined ? entry.color : "#9CA3AF")
+    onAboutToShow: picker.setColor(entry.color !== undefined ? entry.color : CategoryPalette.defaultColor)
     onAccepted: if (dialog.request) dialog.request.answer(picker.color)
     onRejected: if (dialog.request) dialog.request.dismiss()
     onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()

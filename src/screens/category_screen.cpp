@@ -1,5 +1,6 @@
 #include "screens/category_screen.h"
 
+#include "models/category_palette.h"
 #include "models/log.h"
 #include "services/database_service.h"
 #include "services/storage_error_text.h"
@@ -14,12 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isHexDigits(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(),
-        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); });
-}
 
 QVariantMap makeEntry(const QString &name, const QString &colorHex, int count)
 {
@@ -79,20 +74,13 @@ QString CategoryScreenState::countText(int count)
 
 QColor CategoryScreenState::_hexToColor(const QString &text)
 {
-    QString digits = text;
-    digits.remove(u'#');
-    // Six digits are the colour; eight carry an alpha in front, which is dropped because colours
-    // on this screen are always opaque. Anything else reads as the default grey.
-    if (digits.size() == 8)
-        digits = digits.mid(2);
-    if (digits.size() != 6 || !isHexDigits(digits))
-        return QColor(0xFF9CA3AF);
-    return QColor::fromRgb(0xFF000000u | digits.toUInt(nullptr, 16));
+    // Colours on this screen are always opaque: a stored alpha is dropped.
+    return QColor::fromRgb(CategoryPalette::colorOf(text).rgb());
 }
 
 QString CategoryScreenState::_colorToHex(const QColor &color)
 {
-    return color.name(QColor::HexRgb).toUpper();
+    return CategoryPalette::toText(color);
 }
 
 void CategoryScreenState::setLoading(bool loading, const QString &error)
@@ -141,7 +129,7 @@ QCoro::Task<> CategoryScreenState::_load()
                 missing.append(name);
         }
         for (const QString &name : missing)
-            co_await database.addCategory(name, defaultColorHex);
+            co_await database.addCategory(name, CategoryPalette::defaultColorText());
 
         QVariantList entries;
         entries.reserve(rows.size() + missing.size());
@@ -149,11 +137,11 @@ QCoro::Task<> CategoryScreenState::_load()
             const QString name = row.value(u"name"_s).toString();
             QString colorHex = row.value(u"color_hex"_s).toString();
             if (colorHex.isEmpty())
-                colorHex = defaultColorHex;
+                colorHex = CategoryPalette::defaultColorText();
             entries.append(makeEntry(name, colorHex, countOf.value(name, 0)));
         }
         for (const QString &name : std::as_const(missing))
-            entries.append(makeEntry(name, defaultColorHex, countOf.value(name, 0)));
+            entries.append(makeEntry(name, CategoryPalette::defaultColorText(), countOf.value(name, 0)));
         // Plain code-unit order: every capital letter sorts before every small one.
         std::stable_sort(entries.begin(), entries.end(), [](const QVariant &a, const QVariant &b) {
             return a.toMap().value(u"name"_s).toString() < b.toMap().value(u"name"_s).toString();

@@ -75,8 +75,6 @@ public:
     // "{count} reference", plural unless exactly 1.
     [[nodiscard]] static QString countText(int count);
 
-    static inline const QString defaultColorHex = QStringLiteral("#9CA3AF");
-
 Q_SIGNALS:
     // A delete moved references to "General": the library in AppState no longer matches the file.
     void referencesMoved();

@@ -1,31 +1,12 @@
 #include "services/app_state.h"
 
-#include <algorithm>
-
+#include "models/category_palette.h"
 #include "services/library_index.h"
 
 #include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-const QHash<QString, QColor> &builtInCategoryColors()
-{
-    static const QHash<QString, QColor> colors{
-        {QStringLiteral("AI"), QColor(0xFF6C63FF)},         {QStringLiteral("App Building"), QColor(0xFF2DD4A0)},
-        {QStringLiteral("Politics"), QColor(0xFFF87171)},   {QStringLiteral("History"), QColor(0xFFFBBF24)},
-        {QStringLiteral("Technology"), QColor(0xFF60A5FA)}, {QStringLiteral("News"), QColor(0xFFF472B6)},
-        {QStringLiteral("Religion"), QColor(0xFFA78BFA)},   {QStringLiteral("Music"), QColor(0xFFF9A8D4)},
-        {QStringLiteral("Books"), QColor(0xFF86EFAC)},      {QStringLiteral("Language"), QColor(0xFF67E8F9)},
-        {QStringLiteral("Motivation"), QColor(0xFFFCD34D)}, {QStringLiteral("Personal"), QColor(0xFFC084FC)},
-        {QStringLiteral("Location"), QColor(0xFF34D399)},
-    };
-    return colors;
-}
-
-} // namespace
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
@@ -160,23 +141,7 @@ QColor AppState::colorForCategory(const QString &name) const
 {
     if (auto found = m_categoryColors.constFind(name); found != m_categoryColors.cend())
         return *found;
-    const auto &builtIn = builtInCategoryColors();
-    if (auto found = builtIn.constFind(name); found != builtIn.cend())
-        return *found;
-    return defaultCategoryColor();
-}
-
-QColor AppState::parseCategoryColor(const QVariant &colorHex)
-{
-    QString digits = colorHex.isNull() ? QStringLiteral("9CA3AF") : colorHex.toString();
-    digits.remove(u'#');
-    digits.prepend(QStringLiteral("FF"));
-    bool ok = false;
-    const qulonglong value = digits.toULongLong(&ok, 16);
-    // Too long for 64 bits, or not hexadecimal: the default.
-    if (!ok)
-        return defaultCategoryColor();
-    return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFFu));
+    return CategoryPalette::builtInColor(name).value_or(CategoryPalette::defaultColor());
 }
 
 QString AppState::loadWarning() const
@@ -241,6 +206,7 @@ QCoro::Task<> AppState::_loadCategoryColors()
     const QList<QVariantMap> rows = co_await m_database.getCategories();
     QHash<QString, QColor> colors;
     for (const QVariantMap &row : rows)
-        colors.insert(row.value(QStringLiteral("name")).toString(), parseCategoryColor(row.value(QStringLiteral("color_hex"))));
+        colors.insert(row.value(QStringLiteral("name")).toString(),
+            CategoryPalette::colorOf(row.value(QStringLiteral("color_hex")).toString()));
     m_categoryColors = std::move(colors);
 }

@@ -90,10 +90,6 @@ public:
     // state of init: for changes written past these operations (the category manager's).
     QCoro::Task<> reloadLibrary();
 
-    [[nodiscard]] static QColor defaultCategoryColor() { return QColor(0xFF9CA3AF); }
-    // "#RRGGBB" or "#AARRGGBB" text (any number of "#") to a colour; the default grey when unreadable.
-    [[nodiscard]] static QColor parseCategoryColor(const QVariant &colorHex);
-
 Q_SIGNALS:
     void changed();
 

@@ -15,47 +15,6 @@ namespace {
 
 const QString kRefs = QStringLiteral("refs");
 const QString kCategories = QStringLiteral("categories");
-const QString kDefaultColor = QStringLiteral("#9CA3AF");
-
-const QString kCreateRefs = QStringLiteral("CREATE TABLE refs ("
-                                           "id TEXT PRIMARY KEY, "
-                                           "sl INTEGER, "
-                                           "url TEXT NOT NULL, "
-                                           "title TEXT NOT NULL, "
-                                           "description TEXT, "
-                                           "category TEXT, "
-                                           "tags TEXT, "
-                                           "is_favourite INTEGER DEFAULT 0, "
-                                           "created_at TEXT, "
-                                           "updated_at TEXT)");
-
-const QString kCreateCategories = QStringLiteral("CREATE TABLE categories ("
-                                                 "id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                                 "name TEXT UNIQUE NOT NULL, "
-                                                 "color_hex TEXT)");
-
-struct SeedCategory
-{
-    const char16_t *name;
-    const char16_t *colorHex;
-};
-
-constexpr SeedCategory kSeedCategories[] = {
-    { u"AI", u"#6C63FF" },
-    { u"App Building", u"#2DD4A0" },
-    { u"Politics", u"#F87171" },
-    { u"History", u"#FBBF24" },
-    { u"Technology", u"#60A5FA" },
-    { u"News", u"#F472B6" },
-    { u"Religion", u"#A78BFA" },
-    { u"Music", u"#F9A8D4" },
-    { u"Books", u"#86EFAC" },
-    { u"Language", u"#67E8F9" },
-    { u"Motivation", u"#FCD34D" },
-    { u"Personal", u"#C084FC" },
-    { u"Location", u"#34D399" },
-    { u"General", u"#9CA3AF" },
-};
 
 qsizetype countRows(sqlite3 *connection)
 {
@@ -201,20 +160,45 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     co_return m_database;
 }
 
+const QString &DatabaseService::refsTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE refs ("
+                                              "id TEXT PRIMARY KEY, "
+                                              "sl INTEGER, "
+                                              "url TEXT NOT NULL, "
+                                              "title TEXT NOT NULL, "
+                                              "description TEXT, "
+                                              "category TEXT, "
+                                              "tags TEXT, "
+                                              "is_favourite INTEGER DEFAULT 0, "
+                                              "created_at TEXT, "
+                                              "updated_at TEXT)");
+    return sql;
+}
+
+const QString &DatabaseService::categoriesTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE categories ("
+                                              "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                              "name TEXT UNIQUE NOT NULL, "
+                                              "color_hex TEXT)");
+    return sql;
+}
+
 void DatabaseService::_onCreate(sqlite3 *connection)
 {
     {
-        SqliteDatabase::executeOn(connection, kCreateRefs, {});
-        SqliteDatabase::executeOn(connection, kCreateCategories, {});
+        SqliteDatabase::executeOn(connection, refsTableSql(), {});
+        SqliteDatabase::executeOn(connection, categoriesTableSql(), {});
         SqliteDatabase::Batch seedReferences;
         for (const Reference &reference : getSeedData())
             seedReferences.insert(kRefs, reference.toMap(), ConflictAlgorithm::Ignore);
         SqliteDatabase::commitOn(connection, seedReferences);
         SqliteDatabase::Batch seedCategories;
-        for (const SeedCategory &category : kSeedCategories) {
+        for (const CategoryPalette::Seed &category : CategoryPalette::seeds()) {
             seedCategories.insert(kCategories,
                 { { QStringLiteral("name"), QString::fromUtf16(category.name) },
-                    { QStringLiteral("color_hex"), QString::fromUtf16(category.colorHex) } },
+                    { QStringLiteral("color_hex"), CategoryPalette::toText(QColor::fromRgba(category.color)) } },
                 ConflictAlgorithm::Ignore);
         }
         SqliteDatabase::commitOn(connection, seedCategories);

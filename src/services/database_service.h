@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/category_palette.h"
 #include "models/reference.h"
 #include "services/sqlite_database.h"
 
@@ -55,13 +56,17 @@ public:
     QCoro::Task<QStringList> getCategoryNames();
     // Rows with keys "id", "name", "color_hex", by name ascending.
     QCoro::Task<QList<QVariantMap>> getCategories();
-    QCoro::Task<> addCategory(QString name, QString colorHex = QStringLiteral("#9CA3AF"));
+    QCoro::Task<> addCategory(QString name, QString colorHex = CategoryPalette::defaultColorText());
     QCoro::Task<> updateCategoryColor(QString name, QString colorHex);
     QCoro::Task<> deleteCategory(QString name);
     QCoro::Task<> deleteCategoryAndReassign(QString name);
 
     // The file the database lives in: <working directory>/.nookmark/data/databases/nookmark.db
     [[nodiscard]] static QString databasePath();
+    // The statements that create the two tables of a new file, exactly as the file keeps them; the
+    // bench builds its baseline tables from the same text.
+    [[nodiscard]] static const QString &refsTableSql();
+    [[nodiscard]] static const QString &categoriesTableSql();
 
     // Tests only: forget the open database so the next operation opens the file afresh.
     void resetForTesting();

@@ -1,5 +1,6 @@
 #include "services/link_parser_service.h"
 
+#include "models/link_kind.h"
 #include "models/log.h"
 #include "services/html_entities.h"
 #include "services/http_body_decoder.h"
@@ -19,19 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto kYouTubeShortHost = u"youtu.be";
-constexpr auto kYouTubeDomain = u"youtube.com";
-constexpr auto kWikipediaDomain = u"wikipedia.org";
-constexpr auto kMapsShortHostPrefix = u"maps.app.goo";
-constexpr auto kGoogleMapsPath = u"google.com/maps";
 constexpr auto kUserAgent = "Mozilla/5.0 Nookmark/1.0";
-
-const QStringList &newsHostMarkers()
-{
-    static const QStringList markers = { u"timesofindia"_s, u"economictimes"_s, u"ndtv"_s, u"bbc.co"_s, u"thehindu"_s,
-        u"theprint"_s, u"hindustan"_s };
-    return markers;
-}
 
 const QStringList &titleSuffixes()
 {
@@ -154,17 +143,17 @@ QCoro::Task<ParsedLink> LinkParserService::parse(QString url)
 
 bool LinkParserService::_isYouTube(const QString &url)
 {
-    return url.contains(kYouTubeShortHost) || url.contains(kYouTubeDomain);
+    return LinkKind::isYouTube(url);
 }
 
 bool LinkParserService::_isWikipedia(const QString &url)
 {
-    return url.contains(kWikipediaDomain);
+    return LinkKind::isWikipedia(url);
 }
 
 bool LinkParserService::_isGoogleMaps(const QString &url)
 {
-    return url.contains(kMapsShortHostPrefix) || url.contains(kGoogleMapsPath);
+    return LinkKind::isGoogleMaps(url);
 }
 
 QCoro::Task<ParsedLink> LinkParserService::_parseYouTube(QString url)
@@ -229,19 +218,13 @@ QCoro::Task<ParsedLink> LinkParserService::_parseGenericUrl(QString url)
     QString description = u"Reference from "_s + host;
     QString category;
     QStringList tags;
-    const auto isNews = [&host] {
-        for (const QString &marker : newsHostMarkers())
-            if (host.contains(marker))
-                return true;
-        return false;
-    };
-    if (isNews()) {
+    if (LinkKind::isNewsHost(host)) {
         category = u"News"_s;
         tags = { u"News"_s, label };
-    } else if (host.contains(u"youtube"_s) || host.contains(u"youtu"_s)) {
+    } else if (LinkKind::isVideoHost(host)) {
         category = u"Technology"_s;
         tags = { u"YouTube"_s, u"Video"_s };
-    } else if (host.contains(u"google"_s)) {
+    } else if (LinkKind::isGoogleHost(host)) {
         category = u"Technology"_s;
         tags = { u"Google"_s };
     } else {

@@ -1,5 +1,7 @@
 #include "widgets/color_picker_model.h"
 
+#include "models/category_palette.h"
+
 #include <QtGlobal>
 #include <algorithm>
 
@@ -51,16 +53,9 @@ QString ColorPickerModel::hex() const { return m_color.name(QColor::HexRgb).toUp
 
 QString ColorPickerModel::normalizedHex(const QString &text)
 {
-    QString digits = text.trimmed();
-    if (digits.startsWith(u'#'))
-        digits.remove(0, 1);
-    if (digits.size() != 6)
-        return {};
-    for (const QChar c : std::as_const(digits)) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
-            return {};
-    }
-    return u'#' + digits.toUpper();
+    // The picker has no transparency: a stored alpha is dropped, as the category manager does.
+    const std::optional<QRgb> rgba = CategoryPalette::parse(text);
+    return rgba ? CategoryPalette::toText(QColor::fromRgb(*rgba)) : QString();
 }
 
 bool ColorPickerModel::setHex(const QString &text)

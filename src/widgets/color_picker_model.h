@@ -34,9 +34,10 @@ public:
     [[nodiscard]] QColor hueColor() const;
     [[nodiscard]] QString hex() const;
 
-    // Takes "RRGGBB" or "#RRGGBB" (either case); false, and nothing changes, for anything else.
+    // Takes colour text as CategoryPalette reads it ("#RRGGBB", "RRGGBB", either case); false, and
+    // nothing changes, for anything that is not a colour.
     Q_INVOKABLE bool setHex(const QString &text);
-    // "#RRGGBB" for a six-digit text, with or without "#"; empty otherwise.
+    // "#RRGGBB" of a colour text, its alpha dropped; empty when it is not a colour.
     [[nodiscard]] static QString normalizedHex(const QString &text);
 
 Q_SIGNALS:

@@ -31,7 +31,7 @@ void ReferenceCardState::setAppState(AppState *appState)
 void ReferenceCardState::updateCategoryColor()
 {
     const QColor color
-        = m_appState ? m_appState->colorForCategory(m_reference.category()) : AppState::defaultCategoryColor();
+        = m_appState ? m_appState->colorForCategory(m_reference.category()) : CategoryPalette::defaultColor();
     if (color == m_categoryColor)
         return;
     m_categoryColor = color;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/category_palette.h"
 #include "models/reference.h"
 #include "services/app_state.h"
 #include "widgets/dialog_request.h"
@@ -69,7 +70,7 @@ private:
 
     QPointer<AppState> m_appState;
     QMetaObject::Connection m_changedConnection;
-    QColor m_categoryColor = AppState::defaultCategoryColor();
+    QColor m_categoryColor = CategoryPalette::defaultColor();
     Reference m_reference;
     QString m_shownTitle;
     QString m_shownDescription;

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_platform.h"
+#include "models/category_palette.h"
 #include "screens/category_screen.h"
 #include "screens/home_screen.h"
 #include "services/app_state.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(appState.totalCount(), 4);
         QCOMPARE(filedUnder(u"Tech"_s), 0);
         QCOMPARE(filedUnder(u"General"_s), 3);
-        QCOMPARE(appState.colorForCategory(u"Tech"_s), AppState::defaultCategoryColor());
+        QCOMPARE(appState.colorForCategory(u"Tech"_s), CategoryPalette::defaultColor());
         QCOMPARE(appState.selectedCategory(), u"All"_s);
         QCOMPARE(appState.filtered().size(), 4);
 

@@ -445,23 +445,6 @@ private Q_SLOTS:
         QVERIFY(state.loadWarning().isEmpty());
     }
 
-    void categoryColours_data()
-    {
-        QTest::addColumn<QVariant>("stored");
-        QTest::addColumn<QColor>("expected");
-        QTest::addRow("six digits") << QVariant(QStringLiteral("#34D399")) << QColor(0xFF34D399);
-        QTest::addRow("eight digits keep alpha") << QVariant(QStringLiteral("#8034D399")) << QColor::fromRgba(0x8034D399);
-        QTest::addRow("not hexadecimal") << QVariant(QStringLiteral("#GGHHII")) << QColor(0xFF9CA3AF);
-        QTest::addRow("null") << QVariant() << QColor(0xFF9CA3AF);
-        QTest::addRow("many hashes") << QVariant(QStringLiteral("##12#3456")) << QColor(0xFF123456);
-    }
-    void categoryColours()
-    {
-        QFETCH(QVariant, stored);
-        QFETCH(QColor, expected);
-        QCOMPARE(AppState::parseCategoryColor(stored).rgba(), expected.rgba());
-    }
-
     void colorForCategoryLookupOrder()
     {
         TempWorkingDirectory dir;

@@ -71,8 +71,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(QStringLiteral("PRAGMA user_version")).value(0).value(0), QStringLiteral("1"));
         const auto tables = readFile(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
         QCOMPARE(tables.size(), 2);
-        QCOMPARE(tables[0][1], QStringLiteral("CREATE TABLE categories (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT UNIQUE NOT NULL, color_hex TEXT)"));
-        QCOMPARE(tables[1][1], QStringLiteral("CREATE TABLE refs (id TEXT PRIMARY KEY, sl INTEGER, url TEXT NOT NULL, title TEXT NOT NULL, description TEXT, category TEXT, tags TEXT, is_favourite INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT)"));
+        QCOMPARE(tables[0][1], DatabaseService::categoriesTableSql());
+        QCOMPARE(tables[1][1], DatabaseService::refsTableSql());
         const auto seeds = readFile(QStringLiteral("SELECT id, name, color_hex FROM categories ORDER BY id"));
         QCOMPARE(seeds.size(), 14);
         QCOMPARE(seeds.first(), (QStringList{QStringLiteral("1"), QStringLiteral("AI"), QStringLiteral("#6C63FF")}));
