@@ -161,7 +161,7 @@ Item {
                                 Accessible.name: text
                             }
                             Text {
-                                text: "Version 1.0.0"
+                                text: "Version " + stateObject.version
                                 font: Theme.bodySmall
                                 color: Theme.textMuted
                                 Accessible.role: Accessible.StaticText

@@ -18,6 +18,8 @@ void SettingsScreenState::setAppState(AppState *appState)
     Q_EMIT appStateChanged();
 }
 
+QString SettingsScreenState::version() { return QStringLiteral(NOOKMARK_VERSION); }
+
 QString SettingsScreenState::developerName() { return QStringLiteral(NOOKMARK_DEVELOPER_NAME); }
 
 QString SettingsScreenState::contactPhone() { return QStringLiteral(NOOKMARK_CONTACT_PHONE); }
