@@ -20,42 +20,21 @@ FocusScope {
     function openAddPage() {
         return Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), { appState: dashboard.appState })
     }
-    function scrollBy(delta) {
-        var top = list.originY - list.topMargin
-        var bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
-        list.contentY = Math.max(top, Math.min(bottom, list.contentY + delta))
-    }
-    function focusCard(index) {
-        if (index < 0 || index >= list.count)
-            return
-        list.currentIndex = index
-        list.positionViewAtIndex(index, ListView.Contain)
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
-    }
-
     // A card deleted from the keyboard hands the keys to the card now in its place.
     CardFocusKeeper {
         list: list
-        onKeysDropped: dashboard.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
+        onKeysDropped: list.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
     }
 
-    ListView {
+    CardList {
         id: list
         objectName: "dashboardList"
         anchors.fill: parent
-        focus: true
-        activeFocusOnTab: true
-        clip: true
-        spacing: 10
+        appState: dashboard.appState
         // Nothing is pinned, and the column can be pulled also when it is shorter than the view.
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
-        keyNavigationEnabled: false
         model: dashboard.content === "cards" ? dashboard.appState.filtered : null
-        currentIndex: -1
-
-        ScrollBar.vertical: ScrollBar {}
 
         header: DashboardHeader {
             width: list.width
@@ -70,43 +49,6 @@ FocusScope {
             objectName: "bottomStrip"
             width: list.width
             height: 80
-        }
-
-        delegate: ReferenceCard {
-            required property int index
-            x: 16
-            width: ListView.view.width - 32
-            appState: dashboard.appState
-            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
-        }
-
-        // Arrow keys move between cards while one has focus, and scroll otherwise.
-        Keys.onUpPressed: function(event) {
-            if (list.currentItem && list.currentItem.activeFocus && list.currentIndex > 0)
-                dashboard.focusCard(list.currentIndex - 1)
-            else
-                dashboard.scrollBy(-60)
-        }
-        Keys.onDownPressed: function(event) {
-            if (list.currentItem && list.currentItem.activeFocus && list.currentIndex < list.count - 1)
-                dashboard.focusCard(list.currentIndex + 1)
-            else
-                dashboard.scrollBy(60)
-        }
-        Keys.onPressed: function(event) {
-            if (event.key === Qt.Key_PageDown) {
-                dashboard.scrollBy(list.height * 0.9)
-                event.accepted = true
-            } else if (event.key === Qt.Key_PageUp) {
-                dashboard.scrollBy(-list.height * 0.9)
-                event.accepted = true
-            } else if (event.key === Qt.Key_Home && !(event.modifiers & Qt.ControlModifier)) {
-                list.positionViewAtBeginning()
-                event.accepted = true
-            } else if (event.key === Qt.Key_End && !(event.modifiers & Qt.ControlModifier)) {
-                list.positionViewAtEnd()
-                event.accepted = true
-            }
         }
     }
 }

@@ -11,72 +11,21 @@ FocusScope {
     readonly property Flickable scrollingContent: favourites.empty ? null : list
     readonly property bool empty: appState.favourites.count === 0
 
-    function focusCard(index) {
-        if (index < 0 || index >= list.count)
-            return
-        list.currentIndex = index
-        list.positionViewAtIndex(index, ListView.Contain)
-        if (list.currentItem)
-            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
-    }
-    function scrollBy(delta) {
-        var top = list.originY - list.topMargin
-        var bottom = Math.max(top, list.originY + list.contentHeight + list.bottomMargin - list.height)
-        list.contentY = Math.max(top, Math.min(bottom, list.contentY + delta))
-    }
-
     // A card deleted from the keyboard hands the keys to the card now in its place.
     CardFocusKeeper {
         list: list
-        onKeysDropped: favourites.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
+        onKeysDropped: list.focusCard(Math.max(0, Math.min(list.currentIndex, list.count - 1)))
     }
 
-    ListView {
+    CardList {
         id: list
         objectName: "favouritesList"
         anchors.fill: parent
         visible: !favourites.empty
-        focus: true
-        activeFocusOnTab: true
-        clip: true
-        spacing: 10
+        appState: favourites.appState
         topMargin: 16
         bottomMargin: 80
-        keyNavigationEnabled: false
-        currentIndex: -1
         model: favourites.empty ? null : favourites.appState.favourites
-
-        ScrollBar.vertical: ScrollBar {}
-
-        delegate: ReferenceCard {
-            required property int index
-            x: 16
-            width: ListView.view.width - 32
-            appState: favourites.appState
-            onActiveFocusChanged: if (activeFocus) list.currentIndex = index
-        }
-
-        Keys.onUpPressed: {
-            if (list.currentItem && list.currentItem.activeFocus && list.currentIndex > 0)
-                favourites.focusCard(list.currentIndex - 1)
-            else
-                favourites.scrollBy(-60)
-        }
-        Keys.onDownPressed: {
-            if (list.currentItem && list.currentItem.activeFocus && list.currentIndex < list.count - 1)
-                favourites.focusCard(list.currentIndex + 1)
-            else
-                favourites.scrollBy(60)
-        }
-        Keys.onPressed: function(event) {
-            if (event.key === Qt.Key_PageDown) {
-                favourites.scrollBy(list.height * 0.9)
-                event.accepted = true
-            } else if (event.key === Qt.Key_PageUp) {
-                favourites.scrollBy(-list.height * 0.9)
-                event.accepted = true
-            }
-        }
     }
 
     Column {

@@ -163,7 +163,7 @@ Item {
                                 Accessible.name: text
                             }
                             Text {
-                                text: "Version 1.0.0"
+                                text: "Version " + stateObject.version
                                 textFormat: Text.PlainText
                                 font: Theme.bodySmall
                                 color: Theme.textMuted

@@ -24,6 +24,11 @@ void SettingsScreenState::setAppState(AppState *appState)
     Q_EMIT appStateChanged();
 }
 
+QString SettingsScreenState::version()
+{
+    return QStringLiteral(NOOKMARK_VERSION);
+}
+
 QString SettingsScreenState::developerName()
 {
     return QStringLiteral(NOOKMARK_DEVELOPER_NAME);

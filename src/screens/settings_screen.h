@@ -24,6 +24,7 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(bool writingTemplate READ writingTemplate NOTIFY busyChanged)
     Q_PROPERTY(bool resetting READ resetting NOTIFY busyChanged)
     Q_PROPERTY(DialogRequest *resetDialog READ resetDialog CONSTANT)
+    Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString developerName READ developerName CONSTANT)
     Q_PROPERTY(QString contactPhone READ contactPhone CONSTANT)
     Q_PROPERTY(QString contactEmail READ contactEmail CONSTANT)
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] bool writingTemplate() const { return m_writingTemplate; }
     [[nodiscard]] bool resetting() const { return m_resetting; }
     [[nodiscard]] DialogRequest *resetDialog() const { return m_resetDialog; }
+    [[nodiscard]] static QString version();
     [[nodiscard]] static QString developerName();
     [[nodiscard]] static QString contactPhone();
     [[nodiscard]] static QString contactEmail();

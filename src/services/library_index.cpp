@@ -29,7 +29,9 @@ quint64 titleKey(QStringView lowered)
         }
         key = (key << 8) | static_cast<quint64>(unit + 1);
     }
-    return used == 8 ? key : key << (8 * (8 - used));
+    // Left-align what was read. An empty title reads nothing: its key is 0, and shifting by all 64
+    // bits would be undefined.
+    return used == 0 ? 0 : key << (8 * (8 - used));
 }
 
 quint64 titleKeyOf(const QString &title)

@@ -119,6 +119,35 @@ TestCase {
         compare(list.currentItem.title, titles()[0])
     }
 
+    function test_keyboardScrollsTheList() {
+        var rows = []
+        for (var i = 0; i < 20; ++i)
+            rows.push({ url: "https://example.com/" + i, title: "Pinned " + i, category: "Books", isFavourite: true,
+                        createdAt: "2024-02-01T10:00:" + (i < 10 ? "0" + i : i) + ".000" })
+        makeShell(rows)
+        var list = shell.favourites.list
+        list.forceActiveFocus()
+        var top = list.contentY
+        keyClick(Qt.Key_End)
+        tryVerify(function() { return list.atYEnd }, 2000, "End shows the last card")
+        var last = list.itemAtIndex(19)
+        verify(last !== null && last.y >= list.contentY, "the last card is in view")
+        compare(last.y + last.height + list.bottomMargin, list.contentY + list.height, "with the margin below it")
+        keyClick(Qt.Key_Home)
+        tryCompare(list, "contentY", top)
+        keyClick(Qt.Key_PageDown)
+        verify(list.contentY > top + 300)
+        keyClick(Qt.Key_Up)
+        verify(list.contentY < top + 500 && list.contentY > top, "Up scrolls back a little")
+
+        // With a card holding the keys, Down moves to the next card.
+        keyClick(Qt.Key_Home)
+        list.itemAtIndex(0).forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Down)
+        verify(list.itemAtIndex(1).activeFocus)
+        compare(list.currentItem.title, "Pinned 18")
+    }
+
     function test_markingJoinsTheList() {
         makeShell(library)
         appState.setCategory("Talks")

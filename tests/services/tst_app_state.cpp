@@ -119,7 +119,8 @@ private Q_SLOTS:
         QVERIFY(!state.filtered()[2].isFavourite() && !state.filtered()[3].isFavourite());
     }
 
-    // Titles that only differ late, by case, outside ASCII, or in length, against the plain rule:
+    // Titles that only differ late, by case, outside ASCII, in length, or are empty (a link imported
+    // without a title, here twice), against the plain rule:
     // lower-cased titles compared by UTF-16 code unit; equal ones keep the load order.
     void titleAndCategoryOrdersMatchThePlainRule()
     {
@@ -130,6 +131,7 @@ private Q_SLOTS:
             QStringLiteral("kettle"), QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"), QStringLiteral("ÿes"),
             QStringLiteral("\u0178es"), QStringLiteral("日本"), QStringLiteral("🚀 launch"), QStringLiteral("\uFFFDend"),
             QStringLiteral("same"), QStringLiteral("Same"), QStringLiteral("a\u0000b"), QStringLiteral("a"),
+            QStringLiteral(""),
         };
         const QStringList categoryTexts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("Zoo"),
                                         QStringLiteral("b"), QStringLiteral("Äpfel")};
@@ -156,7 +158,7 @@ private Q_SLOTS:
         state.setSortBy(QStringLiteral("category"));
         QCOMPARE(state.filtered(), expected);
         state.setCategory(QStringLiteral("b"));
-        QCOMPARE(state.filtered().size(), 7);
+        QCOMPARE(state.filtered().size(), 8);
         state.setCategory(QStringLiteral("nobody's"));
         QVERIFY(state.filtered().isEmpty());
     }
