@@ -20,7 +20,8 @@ ApplicationWindow {
     title: "Nookmark"
     color: Theme.scaffold
     font: Theme.bodyMedium
-    locale: Qt.locale("en_US")
+    // Qt 6.4's lint knows no type for QLocale.
+    locale: Qt.locale("en_US") // qmllint disable type
 
     Material.theme: Theme.isDark ? Material.Dark : Material.Light
     Material.accent: Theme.accent

@@ -214,7 +214,7 @@ AppPage {
                 objectName: "categoryBox"
                 Layout.fillWidth: true
                 implicitHeight: 48
-                model: stateObject.categories.concat([stateObject.newCategoryValue])
+                model: [...stateObject.categories, stateObject.newCategoryValue]
                 currentIndex: stateObject.selectedCategoryIndex
                 // No choice when the selected name is not listed (also until the list has loaded).
                 displayText: currentIndex >= 0 ? currentText : ""

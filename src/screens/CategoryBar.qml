@@ -1,7 +1,6 @@
 // The dashboard's category bar: "All" and one chip per category that has references, in code-unit
 // order, each with its count from the database. Tapping a chip sets the category filter.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 ListView {
@@ -16,7 +15,7 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     // Every chip is made: the bar is short, and keyboard focus should reach each of them.
     cacheBuffer: 100000
-    model: ["All"].concat(barState.names)
+    model: ["All", ...barState.names]
     activeFocusOnTab: false
 
     CategoryBarState {

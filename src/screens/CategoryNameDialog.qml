@@ -2,7 +2,6 @@
 // (AddEditScreenState.newCategoryDialog); "Add" or Enter answers with the text as typed, "Cancel"
 // or any other way of closing answers with nothing.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 AppDialog {

@@ -4,7 +4,6 @@
 // the whole column scrolls together while cards are still made only as they come into view.
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Nookmark
 
 FocusScope {

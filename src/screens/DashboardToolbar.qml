@@ -184,7 +184,8 @@ RowLayout {
             // Opens on the current order, so the keyboard starts there too.
             onAboutToShow: {
                 for (var i = 0; i < count; ++i) {
-                    if (itemAt(i).current)
+                    // Qt 6.4's type assertions return null for inline components.
+                    if (itemAt(i).current) // qmllint disable type
                         currentIndex = i
                 }
             }

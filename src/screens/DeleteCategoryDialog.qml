@@ -1,7 +1,6 @@
 // "Delete Category": asks before a category that references use is deleted and its references move
 // to "General". Shown for `request` (CategoryScreenState.deleteDialog); "Delete" answers true.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 AppDialog {

@@ -28,14 +28,16 @@ Page {
     function openCategoryPage() {
         var page = Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
         if (page)
-            page.screenState.referencesMoved.connect(stateObject.onCategoryReferencesMoved)
+            // Qt 6.4's type assertions are unreliable at run time, so the lint cannot see the type here.
+            page.screenState.referencesMoved.connect(stateObject.onCategoryReferencesMoved) // qmllint disable type
         return page
     }
 
     HomeScreenState {
         id: stateObject
         appState: home.appState
-        onSearchFocusRequested: Qt.callLater(function() { searchField.forceActiveFocus() })
+        // Qt 6.4's lint takes Qt.callLater for a property.
+        onSearchFocusRequested: Qt.callLater(function() { searchField.forceActiveFocus() }) // qmllint disable type
         onSearchFocusReleased: { searchField.focus = false; home.focusShownTab() }
         onAddPageRequested: function(initialUrl) { home.openAddPage(initialUrl) }
     }

@@ -3,7 +3,6 @@
 // (always enabled).
 // Shown for `request` (CategoryScreenState.newCategoryDialog); "Add" answers { name, color }.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 

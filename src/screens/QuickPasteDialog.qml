@@ -2,7 +2,6 @@
 // `request` (HomeScreenState.quickPasteDialog); "Go" or Enter answers with the text exactly as
 // typed, "Cancel" or any other way of closing answers with nothing.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 AppDialog {

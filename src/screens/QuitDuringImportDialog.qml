@@ -1,7 +1,6 @@
 // Asks before the window closes while an import runs. Shown for `request`
 // (CloseGuard.confirmDialog); "Quit" answers true, "Cancel" or any other way of closing nothing.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 AppDialog {

@@ -2,7 +2,6 @@
 // focus; "Reset" (always enabled, red) and Enter answer with the field's text, which the state
 // checks; "Cancel" or any other way of closing answers with nothing.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 

@@ -44,9 +44,10 @@ Item {
                 trailing: Component {
                     AppSwitch {
                         objectName: "darkModeSwitch"
-                        checked: screen.appState.isDarkMode
+                        // SettingTile's Loader makes this, so it cannot be a bound component.
+                        checked: screen.appState.isDarkMode // qmllint disable unqualified
                         Accessible.name: "Dark Mode"
-                        onToggled: screen.appState.toggleDarkMode()
+                        onToggled: screen.appState.toggleDarkMode() // qmllint disable unqualified
                     }
                 }
             }

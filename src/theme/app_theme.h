@@ -2,24 +2,155 @@
 
 #include <QColor>
 #include <QFont>
-#include <QQmlPropertyMap>
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <array>
+#include <cstddef>
 
 class QQmlEngine;
 class QJSEngine;
 class QVariantAnimation;
 
-// The active look of the app, as the QML singleton `Theme`: every colour role of the Material 3
-// scheme of seed #6C63FF plus the app's own values (scaffold, app bar, cards, inputs, chips,
-// dividers, navigation bar), and the text styles in Inter. Views bind to it, e.g.
+// Every colour role: name, light value, dark value. A value is 0xRRGGBB or a role listed above it.
+// First the Material 3 scheme of seed #6C63FF (tonal spot, default contrast) with the app's own dark
+// surface and highest surface container, then the app's own roles (the light ones are the toolkit's
+// defaults for a Material 3 light scheme).
+#define NOOKMARK_THEME_COLOURS(X)                                                                                      \
+    X(primaryPaletteKeyColor, 0x7371AC, 0x7371AC)                                                                      \
+    X(secondaryPaletteKeyColor, 0x77758B, 0x77758B)                                                                    \
+    X(tertiaryPaletteKeyColor, 0x956B81, 0x956B81)                                                                     \
+    X(neutralPaletteKeyColor, 0x78767D, 0x78767D)                                                                      \
+    X(neutralVariantPaletteKeyColor, 0x787680, 0x787680)                                                               \
+    X(errorPaletteKeyColor, 0xDE3730, 0xDE3730)                                                                        \
+    X(background, 0xFCF8FF, 0x131318)                                                                                  \
+    X(onBackground, 0x1C1B21, 0xE5E1E9)                                                                                \
+    X(surface, 0xFCF8FF, 0x1A1D27)                                                                                     \
+    X(surfaceDim, 0xDCD8E0, 0x131318)                                                                                  \
+    X(surfaceBright, 0xFCF8FF, 0x39383F)                                                                               \
+    X(surfaceContainerLowest, 0xFFFFFF, 0x0E0E13)                                                                      \
+    X(surfaceContainerLow, 0xF6F2FA, 0x1C1B21)                                                                         \
+    X(surfaceContainer, 0xF0ECF4, 0x201F25)                                                                            \
+    X(surfaceContainerHigh, 0xEAE7EF, 0x2A292F)                                                                        \
+    X(surfaceContainerHighest, 0xE5E1E9, 0x22263A)                                                                     \
+    X(onSurface, 0x1C1B21, 0xE5E1E9)                                                                                   \
+    X(surfaceVariant, 0xE4E1EC, 0x47464F)                                                                              \
+    X(onSurfaceVariant, 0x47464F, 0xC8C5D0)                                                                            \
+    X(outline, 0x787680, 0x928F9A)                                                                                     \
+    X(outlineVariant, 0xC8C5D0, 0x47464F)                                                                              \
+    X(inverseSurface, 0x313036, 0xE5E1E9)                                                                              \
+    X(inverseOnSurface, 0xF3EFF7, 0x313036)                                                                            \
+    X(shadow, 0x000000, 0x000000)                                                                                      \
+    X(scrim, 0x000000, 0x000000)                                                                                       \
+    X(surfaceTint, 0x5A5891, 0xC4C0FF)                                                                                 \
+    X(primary, 0x5A5891, 0xC4C0FF)                                                                                     \
+    X(onPrimary, 0xFFFFFF, 0x2C2960)                                                                                   \
+    X(primaryContainer, 0xE3DFFF, 0x434078)                                                                            \
+    X(onPrimaryContainer, 0x434078, 0xE3DFFF)                                                                          \
+    X(inversePrimary, 0xC4C0FF, 0x5A5891)                                                                              \
+    X(primaryFixed, 0xE3DFFF, 0xE3DFFF)                                                                                \
+    X(primaryFixedDim, 0xC4C0FF, 0xC4C0FF)                                                                             \
+    X(onPrimaryFixed, 0x16134A, 0x16134A)                                                                              \
+    X(onPrimaryFixedVariant, 0x434078, 0x434078)                                                                       \
+    X(secondary, 0x5E5C71, 0xC7C4DD)                                                                                   \
+    X(onSecondary, 0xFFFFFF, 0x2F2E42)                                                                                 \
+    X(secondaryContainer, 0xE3E0F9, 0x464559)                                                                          \
+    X(onSecondaryContainer, 0x464559, 0xE3E0F9)                                                                        \
+    X(secondaryFixed, 0xE3E0F9, 0xE3E0F9)                                                                              \
+    X(secondaryFixedDim, 0xC7C4DD, 0xC7C4DD)                                                                           \
+    X(onSecondaryFixed, 0x1A1A2C, 0x1A1A2C)                                                                            \
+    X(onSecondaryFixedVariant, 0x464559, 0x464559)                                                                     \
+    X(tertiary, 0x7A5368, 0xEAB9D1)                                                                                    \
+    X(onTertiary, 0xFFFFFF, 0x472639)                                                                                  \
+    X(tertiaryContainer, 0xFFD8EA, 0x603B4F)                                                                           \
+    X(onTertiaryContainer, 0x603B4F, 0xFFD8EA)                                                                         \
+    X(tertiaryFixed, 0xFFD8EA, 0xFFD8EA)                                                                               \
+    X(tertiaryFixedDim, 0xEAB9D1, 0xEAB9D1)                                                                            \
+    X(onTertiaryFixed, 0x2F1123, 0x2F1123)                                                                             \
+    X(onTertiaryFixedVariant, 0x603B4F, 0x603B4F)                                                                      \
+    X(error, 0xBA1A1A, 0xFFB4AB)                                                                                       \
+    X(onError, 0xFFFFFF, 0x690005)                                                                                     \
+    X(errorContainer, 0xFFDAD6, 0x93000A)                                                                              \
+    X(onErrorContainer, 0x93000A, 0xFFDAD6)                                                                            \
+    X(accent, 0x6C63FF, 0x6C63FF)                                                                                      \
+    X(onAccent, 0xFFFFFF, 0xFFFFFF)                                                                                    \
+    X(destructive, 0xEF5350, 0xEF5350)                                                                                 \
+    X(favourite, 0xFFCA28, 0xFFCA28)                                                                                   \
+    X(textPrimary, onSurface, onSurface)                                                                               \
+    X(textMuted, onSurfaceVariant, onSurfaceVariant)                                                                   \
+    X(scaffold, surface, 0x0F1117)                                                                                     \
+    X(appBar, surface, 0x1A1D27)                                                                                       \
+    X(appBarForeground, onSurface, onSurface)                                                                          \
+    X(cardBackground, surfaceContainerLow, 0x1A1D27)                                                                   \
+    X(cardBorder, 0xEEEEEE, 0x333856)                                                                                  \
+    X(inputFill, surfaceContainerHighest, 0x22263A)                                                                    \
+    X(inputBorder, outline, 0x333856)                                                                                  \
+    X(inputFocusBorder, primary, 0x6C63FF)                                                                             \
+    X(chipBackground, surfaceContainerLow, 0x22263A)                                                                   \
+    X(divider, outlineVariant, 0x333856)                                                                               \
+    X(drawerBackground, surfaceContainerLow, 0x1A1D27)                                                                 \
+    X(bottomNavigationBackground, surfaceContainer, 0x1A1D27)                                                          \
+    X(navigationBarBackground, surfaceContainer, 0x1A1D27)                                                             \
+    X(navigationIndicator, secondaryContainer, withAlpha(QColor(0x6C63FF), 0.2))
+
+// Sizes in pixels, the same in both themes: name and value.
+#define NOOKMARK_THEME_METRICS(X)                                                                                      \
+    X(cardRadius, 12)                                                                                                  \
+    X(cardBorderWidth, 1)                                                                                              \
+    X(cardElevation, 0)                                                                                                \
+    X(appBarElevation, 0)                                                                                              \
+    X(appBarScrolledElevation, 1)                                                                                      \
+    X(appBarHeight, 64)                                                                                                \
+    X(inputRadius, 10)                                                                                                 \
+    X(inputPaddingHorizontal, 14)                                                                                      \
+    X(inputPaddingVertical, 12)                                                                                        \
+    X(inputBorderWidth, 1)                                                                                             \
+    X(chipRadius, 6)                                                                                                   \
+    X(dialogRadius, 28)                                                                                                \
+    X(navigationBarHeight, 80)
+
+// The Material 3 type scale in Inter: name, pixel size, the nearest Inter weight, letter spacing.
+#define NOOKMARK_THEME_TEXT_STYLES(X)                                                                                  \
+    X(displayLarge, 57, Normal, -0.25)                                                                                 \
+    X(displayMedium, 45, Normal, 0)                                                                                    \
+    X(displaySmall, 36, Normal, 0)                                                                                     \
+    X(headlineLarge, 32, Normal, 0)                                                                                    \
+    X(headlineMedium, 28, Normal, 0)                                                                                   \
+    X(headlineSmall, 24, Normal, 0)                                                                                    \
+    X(titleLarge, 22, Normal, 0)                                                                                       \
+    X(titleMedium, 16, Medium, 0.15)                                                                                   \
+    X(titleSmall, 14, Medium, 0.1)                                                                                     \
+    X(bodyLarge, 16, Normal, 0.5)                                                                                      \
+    X(bodyMedium, 14, Normal, 0.25)                                                                                    \
+    X(bodySmall, 12, Normal, 0.4)                                                                                      \
+    X(labelLarge, 14, Medium, 0.1)                                                                                     \
+    X(labelMedium, 12, Medium, 0.5)                                                                                    \
+    X(labelSmall, 11, Medium, 0.5)
+
+#define NOOKMARK_THEME_COLOUR_PROPERTY(name, light, dark) Q_PROPERTY(QColor name READ name NOTIFY valuesChanged)
+#define NOOKMARK_THEME_COLOUR_GETTER(name, light, dark)                                                                \
+    [[nodiscard]] QColor name() const                                                                                  \
+    {                                                                                                                  \
+        return m_shown[std::size_t(Colour::name)];                                                                     \
+    }
+#define NOOKMARK_THEME_COLOUR_ENUM(name, light, dark) name,
+#define NOOKMARK_THEME_METRIC_PROPERTY(name, value) Q_PROPERTY(int name READ name CONSTANT)
+#define NOOKMARK_THEME_METRIC_GETTER(name, value)                                                                      \
+    [[nodiscard]] static constexpr int name()                                                                          \
+    {                                                                                                                  \
+        return value;                                                                                                  \
+    }
+#define NOOKMARK_THEME_TEXT_STYLE_PROPERTY(name, size, weight, spacing) Q_PROPERTY(QFont name READ name CONSTANT)
+#define NOOKMARK_THEME_TEXT_STYLE_GETTER(name, size, weight, spacing) [[nodiscard]] static QFont name();
+
+// The active look of the app, as the QML singleton `Theme`: every colour role, the sizes and the text
+// styles above, one typed property each, so a mistyped role is a lint and compile error in QML. E.g.
 //   Rectangle { color: Theme.cardBackground; radius: Theme.cardRadius; border.color: Theme.cardBorder }
 //   Text { font: Theme.bodyMedium; color: Theme.onSurface }
 // Setting `dark` (bound to AppState.isDarkMode by the root view) fades every colour to the other
-// theme over `animationDuration` ms. The values are dynamic properties (a property map), so the
-// set of roles stays one table in app_theme.cpp.
-class AppTheme : public QQmlPropertyMap
+// theme over `animationDuration` ms; each step of the fade is one `valuesChanged`.
+class AppTheme : public QObject
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
@@ -27,12 +158,25 @@ class AppTheme : public QQmlPropertyMap
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(bool animating READ animating NOTIFY animatingChanged)
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
+    Q_PROPERTY(bool isDark READ dark NOTIFY valuesChanged)
+    Q_PROPERTY(qreal inputFocusBorderWidth READ inputFocusBorderWidth NOTIFY valuesChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+    Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
+    NOOKMARK_THEME_COLOURS(NOOKMARK_THEME_COLOUR_PROPERTY)
+    NOOKMARK_THEME_METRICS(NOOKMARK_THEME_METRIC_PROPERTY)
+    NOOKMARK_THEME_TEXT_STYLES(NOOKMARK_THEME_TEXT_STYLE_PROPERTY)
 
 public:
+    enum class Colour : std::size_t { NOOKMARK_THEME_COLOURS(NOOKMARK_THEME_COLOUR_ENUM) Count };
+    using Colours = std::array<QColor, std::size_t(Colour::Count)>;
+
     static AppTheme *instance();
     static AppTheme *create(QQmlEngine *, QJSEngine *);
 
-    // The two themes: role or value name to value (QColor, number, QFont or text).
+    // Every colour role of one theme, in the order of the table.
+    [[nodiscard]] static Colours colours(bool dark);
+    // Every role of one theme by its QML name, as the singleton shows it once a fade has ended.
     [[nodiscard]] static QVariantMap lightTheme();
     [[nodiscard]] static QVariantMap darkTheme();
 
@@ -40,6 +184,14 @@ public:
     void setDark(bool dark);
     [[nodiscard]] bool animating() const;
     [[nodiscard]] static constexpr int animationDuration() { return 200; }
+    [[nodiscard]] qreal inputFocusBorderWidth() const { return m_dark ? 1.5 : 2; }
+    [[nodiscard]] static QString fontFamily();
+    [[nodiscard]] static QString iconFontFamily();
+    [[nodiscard]] static QString monospaceFamily();
+
+    NOOKMARK_THEME_COLOURS(NOOKMARK_THEME_COLOUR_GETTER)
+    NOOKMARK_THEME_METRICS(NOOKMARK_THEME_METRIC_GETTER)
+    NOOKMARK_THEME_TEXT_STYLES(NOOKMARK_THEME_TEXT_STYLE_GETTER)
 
     // Colour `color` with its alpha set to `opacity` (0..1): the "at N %" of the design.
     Q_INVOKABLE [[nodiscard]] static QColor withAlpha(const QColor &color, qreal opacity);
@@ -52,13 +204,16 @@ public:
 Q_SIGNALS:
     void darkChanged();
     void animatingChanged();
+    void valuesChanged();
 
 private:
     AppTheme();
+    [[nodiscard]] static QVariantMap theme(bool dark);
     void applyStep(qreal progress);
 
     bool m_dark = true;
-    QVariantMap m_from;
-    QVariantMap m_to;
+    Colours m_shown;
+    Colours m_from;
+    Colours m_to;
     QVariantAnimation *m_animation;
 };

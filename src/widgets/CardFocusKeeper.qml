@@ -4,7 +4,8 @@
 // keys leaving the cards.
 //   CardFocusKeeper { list: list; onKeysDropped: view.focusCard(list.currentIndex) }
 import QtQuick
-import QtQuick.Controls
+// For the Overlay attached property, a use Qt 6.4's lint does not count.
+import QtQuick.Controls // qmllint disable unused-imports
 
 Item {
     id: keeper

@@ -5,7 +5,8 @@ import QtQuick
 import Nookmark
 
 Rectangle {
-    property Item target
+    // A Control, or a card-like Item that declares its own visualFocus: no common type offers it.
+    property var target: null
     anchors.fill: parent
     anchors.margins: -3
     color: "transparent"

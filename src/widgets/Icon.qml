@@ -35,7 +35,8 @@ Text {
         // 24-unit grid like the font's glyphs.
         Canvas {
             objectName: "outlinedGear"
-            readonly property color strokeColor: icon.color
+            // Each Icon's Loader makes it in that Icon's context, so it cannot be a bound component.
+            readonly property color strokeColor: icon.color // qmllint disable unqualified
             onStrokeColorChanged: requestPaint()
             onWidthChanged: requestPaint()
             onPaint: {

@@ -2,7 +2,6 @@
 //   NavigationDestination { label: "Favourites"; iconName: "star_outline"; selectedIconName: "star"
 //                           selected: state.selectedTab === 1; onClicked: state.selectTab(1) }
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Nookmark
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -36,12 +37,13 @@ private Q_SLOTS:
         QVERIFY(roles.size() > 40);
         const QVariantMap theme = dark ? AppTheme::darkTheme() : AppTheme::lightTheme();
         const QHash<QString, QString> overrides = dark
-            ? QHash<QString, QString>{{u"surface"_s, u"#1a1d27"_s}, {u"surfaceContainerHighest"_s, u"#22263a"_s}}
-            : QHash<QString, QString>{};
+            ? QHash<QString, QString> { { u"surface"_s, u"#1a1d27"_s }, { u"surfaceContainerHighest"_s, u"#22263a"_s } }
+            : QHash<QString, QString> {};
         for (auto it = roles.begin(); it != roles.end(); ++it) {
             const QString expected = overrides.value(it.key(), it.value().toString().toLower());
             QVERIFY2(theme.contains(it.key()), qPrintable(it.key()));
-            QCOMPARE(theme.value(it.key()).value<QColor>().name(QColor::HexArgb), QColor(expected).name(QColor::HexArgb));
+            QCOMPARE(
+                theme.value(it.key()).value<QColor>().name(QColor::HexArgb), QColor(expected).name(QColor::HexArgb));
         }
     }
 
@@ -63,7 +65,8 @@ private Q_SLOTS:
         QTest::addRow("divider") << u"divider"_s << c(0xC8C5D0) << c(0x333856);
         QTest::addRow("drawer") << u"drawerBackground"_s << c(0xF6F2FA) << c(0x1A1D27);
         QTest::addRow("navigation bar") << u"navigationBarBackground"_s << c(0xF0ECF4) << c(0x1A1D27);
-        QTest::addRow("navigation indicator") << u"navigationIndicator"_s << c(0xE3E0F9) << QVariant(QColor(0x6C, 0x63, 0xFF, 51));
+        QTest::addRow("navigation indicator")
+            << u"navigationIndicator"_s << c(0xE3E0F9) << QVariant(QColor(0x6C, 0x63, 0xFF, 51));
         QTest::addRow("card radius") << u"cardRadius"_s << QVariant(12) << QVariant(12);
         QTest::addRow("input radius") << u"inputRadius"_s << QVariant(10) << QVariant(10);
         QTest::addRow("input padding h") << u"inputPaddingHorizontal"_s << QVariant(14) << QVariant(14);
@@ -83,34 +86,38 @@ private Q_SLOTS:
     {
         const QVariantMap theme = AppTheme::lightTheme();
         const QFont title = theme.value(u"titleMedium"_s).value<QFont>();
-        QCOMPARE(title.families(), QStringList{u"Inter"_s});
+        QCOMPARE(title.families(), QStringList { u"Inter"_s });
         QCOMPARE(title.pixelSize(), 16);
         QCOMPARE(title.weight(), QFont::Medium);
         QCOMPARE(theme.value(u"bodyMedium"_s).value<QFont>().weight(), QFont::Normal);
         QCOMPARE(theme.value(u"iconFontFamily"_s).toString(), u"Material Icons"_s);
     }
 
-    // Starts dark; each change fades over 200 ms from what is shown to the other theme.
+    // Starts dark; each change fades over 200 ms from what is shown to the other theme, and every
+    // step notifies, so bindings to a role follow the fade.
     void darkChangeIsAnimated()
     {
         AppTheme *theme = AppTheme::instance();
         QVERIFY(theme->dark());
-        QCOMPARE(theme->value(u"scaffold"_s).value<QColor>(), QColor(0x0F1117));
+        QCOMPARE(theme->scaffold(), QColor(0x0F1117));
         QCOMPARE(AppTheme::animationDuration(), 200);
 
+        QSignalSpy steps(theme, &AppTheme::valuesChanged);
         theme->setDark(false);
         QVERIFY(theme->animating());
-        QCOMPARE(theme->value(u"isDark"_s).toBool(), false);
-        QVERIFY(theme->value(u"scaffold"_s).value<QColor>() != QColor(0xFCF8FF));
+        QCOMPARE(theme->property("isDark").toBool(), false);
+        QVERIFY(theme->scaffold() != QColor(0xFCF8FF));
         QTRY_VERIFY_WITH_TIMEOUT(!theme->animating(), 2000);
-        QCOMPARE(theme->value(u"scaffold"_s).value<QColor>(), QColor(0xFCF8FF));
-        QCOMPARE(theme->value(u"surface"_s).value<QColor>(), QColor(0xFCF8FF));
+        QVERIFY(steps.size() > 2);
+        QCOMPARE(theme->scaffold(), QColor(0xFCF8FF));
+        QCOMPARE(theme->surface(), QColor(0xFCF8FF));
 
         theme->setDark(true);
         QVERIFY(theme->animating());
         QTRY_VERIFY_WITH_TIMEOUT(!theme->animating(), 2000);
+        // Every role of the table is a property of the singleton with that value.
         for (const auto &[key, value] : AppTheme::darkTheme().asKeyValueRange())
-            QCOMPARE(theme->value(key), value);
+            QCOMPARE(theme->property(key.toLatin1().constData()), value);
     }
 };
 
