@@ -38,7 +38,7 @@ void measureFilterFrames(int n, AppState &state, QQuickView &view)
     settle(200);
 
     std::vector<double> frames;
-    for (const char *word : {"learn", "memor", "xq", "story", "ai"}) {
+    for (const char *word : { "learn", "memor", "xq", "story", "ai" }) {
         const QString query = QString::fromLatin1(word);
         for (qsizetype length = 0; length <= query.size(); ++length) {
             frames.push_back(timeMs([&] {
@@ -70,7 +70,7 @@ void runDashboardBench(int n, const QString &workDir)
         }
         QQuickView view;
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setInitialProperties({{u"appState"_s, QVariant::fromValue(&state)}});
+        view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/DashboardScreen.qml"_s));
         if (view.status() == QQuickView::Ready)

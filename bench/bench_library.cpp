@@ -4,13 +4,12 @@
 
 namespace {
 
-const char *const kWords[] = {"learning", "design", "history", "python", "market", "energy", "climate", "music",
-                              "notes",    "guide",  "future",  "science", "travel", "health", "budget",  "speech",
-                              "writing",  "memory", "startup", "culture", "ocean",  "garden", "physics", "story"};
-const char *const kCategories[] = {"AI",         "App Building", "Politics", "History",  "Technology",
-                                   "News",       "Religion",     "Music",    "Books",    "Language",
-                                   "Motivation", "Personal",     "Location", "General",  "Science",
-                                   "Health",     "Travel",       "Finance",  "Speeches", "Writing"};
+const char *const kWords[] = { "learning", "design", "history", "python", "market", "energy", "climate", "music",
+    "notes", "guide", "future", "science", "travel", "health", "budget", "speech", "writing", "memory", "startup",
+    "culture", "ocean", "garden", "physics", "story" };
+const char *const kCategories[] = { "AI", "App Building", "Politics", "History", "Technology", "News", "Religion",
+    "Music", "Books", "Language", "Motivation", "Personal", "Location", "General", "Science", "Health", "Travel",
+    "Finance", "Speeches", "Writing" };
 
 QString words(std::mt19937 &random, int targetLength, const char *separator)
 {
@@ -41,17 +40,18 @@ QList<Reference> makeSyntheticLibrary(int n)
     library.reserve(n);
     for (int i = 0; i < n; ++i) {
         const bool youTube = percent(random) < 20;
-        QString url = youTube ? QStringLiteral("https://www.youtube.com/watch?v=") : QStringLiteral("https://www.example.org/articles/");
+        QString url = youTube ? QStringLiteral("https://www.youtube.com/watch?v=")
+                              : QStringLiteral("https://www.example.org/articles/");
         url += words(random, urlLength(random) - url.size(), "-");
         url.truncate(90);
         QStringList tags;
         for (int t = tagCount(random); t > 0; --t)
             tags.append(words(random, 4, ""));
         const qint64 created = start + qint64(i) * 60'000'000 + percent(random) * 1000;
-        library.append(Reference(i + 1, url, words(random, titleLength(random), " "), words(random, descriptionLength(random), " "),
-                                 QLatin1String(kCategories[category(random)]), tags.join(QStringLiteral(", ")),
-                                 percent(random) < 15, std::nullopt, Timestamp::fromLocalMicroseconds(created),
-                                 Timestamp::fromLocalMicroseconds(created)));
+        library.append(Reference(i + 1, url, words(random, titleLength(random), " "),
+            words(random, descriptionLength(random), " "), QLatin1String(kCategories[category(random)]),
+            tags.join(QStringLiteral(", ")), percent(random) < 15, std::nullopt,
+            Timestamp::fromLocalMicroseconds(created), Timestamp::fromLocalMicroseconds(created)));
     }
     return library;
 }

@@ -104,8 +104,9 @@ void benchLibrary(int n)
 
     AppState state;
     awaitTask(state.init());
-    printFigure("bulk_import", n, medianMs(kRuns, [&] { awaitTask(state.bulkImport(library)); },
-                                           [&] { awaitTask(state.resetToDefaults()); }));
+    printFigure("bulk_import", n,
+        medianMs(
+            kRuns, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }));
 
     printFigure("raw_sqlite_read", n, medianMs(kRuns, [&] { rawSqliteRead(path); }));
     const auto rows = rowsOf(library);
@@ -114,14 +115,17 @@ void benchLibrary(int n)
 
     // Each run starts a new AppState; tearing down the previous one is not part of init.
     std::optional<AppState> fresh;
-    printFigure("init", n, medianMs(kRuns, [&] { awaitTask(fresh->init()); }, [&] {
-                    fresh.reset();
-                    fresh.emplace();
-                }));
+    printFigure("init", n,
+        medianMs(
+            kRuns, [&] { awaitTask(fresh->init()); },
+            [&] {
+                fresh.reset();
+                fresh.emplace();
+            }));
     fresh.reset();
 
     std::vector<double> keystrokes;
-    for (const char *word : {"learn", "memor", "xq", "story", "ai"}) {
+    for (const char *word : { "learn", "memor", "xq", "story", "ai" }) {
         const QString query = QString::fromLatin1(word);
         for (qsizetype length = 1; length <= query.size(); ++length)
             keystrokes.push_back(timeMs([&] { state.setSearch(query.left(length)); }));
@@ -132,23 +136,25 @@ void benchLibrary(int n)
 
     // Each run changes to a key the freshly loaded library has not been sorted by yet (orders are
     // kept across reloads that cannot move them, so a reload alone would not do).
-    const QStringList keys{QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
-                           QStringLiteral("favourite")};
+    const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
+        QStringLiteral("favourite") };
     int key = 0;
-    printFigure("sort_change", n, medianMs(kRuns, [&] { fresh->setSortBy(keys[key++ % keys.size()]); }, [&] {
-                    fresh.reset();
-                    fresh.emplace();
-                    awaitTask(fresh->init());
-                }));
+    printFigure("sort_change", n,
+        medianMs(
+            kRuns, [&] { fresh->setSortBy(keys[key++ % keys.size()]); },
+            [&] {
+                fresh.reset();
+                fresh.emplace();
+                awaitTask(fresh->init());
+            }));
     fresh.reset();
 
     int pick = 0;
-    printFigure("toggle_favourite", n, medianMs(kRuns, [&] {
-                    awaitTask(state.toggleFavourite(state.allReferences().at((pick++ * 7919) % n)));
-                }));
+    printFigure("toggle_favourite", n,
+        medianMs(kRuns, [&] { awaitTask(state.toggleFavourite(state.allReferences().at((pick++ * 7919) % n))); }));
 
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rss"), dir.path()});
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--rss"), dir.path() });
     child.waitForFinished(-1);
     printFigure("rss_mb", n, child.readAllStandardOutput().trimmed().toDouble());
 
@@ -184,9 +190,9 @@ int main(int argc, char *argv[])
         runHugeFieldsBench(arguments.size() == 3 ? arguments[2].toInt() : 1, dir.path());
         return 0;
     }
-    QList<int> sizes{10'000, 100'000};
+    QList<int> sizes { 10'000, 100'000 };
     if (arguments.size() == 2)
-        sizes = {arguments[1].toInt()};
+        sizes = { arguments[1].toInt() };
     for (int n : sizes)
         benchLibrary(n);
     if (arguments.size() == 1) {

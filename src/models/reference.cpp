@@ -6,7 +6,8 @@
 #include <cstring>
 
 InvalidRowError::InvalidRowError(const QString &column)
-    : std::runtime_error(QStringLiteral("Column \"%1\" of a refs row holds a value of the wrong type").arg(column).toStdString())
+    : std::runtime_error(
+        QStringLiteral("Column \"%1\" of a refs row holds a value of the wrong type").arg(column).toStdString())
     , m_column(column)
 {
 }
@@ -37,8 +38,7 @@ Reference::Reference()
 }
 
 Reference::Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
-                     bool isFavourite, std::optional<QString> id, std::optional<Timestamp> createdAt,
-                     std::optional<Timestamp> updatedAt)
+    bool isFavourite, std::optional<QString> id, std::optional<Timestamp> createdAt, std::optional<Timestamp> updatedAt)
 {
     auto *data = new Data;
     data->id = id ? std::move(*id) : newUuidV4();
@@ -50,7 +50,7 @@ Reference::Reference(qint64 sl, QString url, QString title, QString description,
     data->tags = std::move(tags);
     data->isFavourite = isFavourite;
     // A new record's two times are one reading of the clock.
-    const Timestamp now = createdAt && updatedAt ? Timestamp{} : Timestamp::now();
+    const Timestamp now = createdAt && updatedAt ? Timestamp {} : Timestamp::now();
     data->createdAt = createdAt ? *createdAt : now;
     data->updatedAt = updatedAt ? *updatedAt : now;
     d = data;
@@ -85,16 +85,16 @@ QStringList Reference::tagList() const
 OrderedRow Reference::toMap() const
 {
     return {
-        {QStringLiteral("id"), d->id},
-        {QStringLiteral("sl"), d->sl},
-        {QStringLiteral("url"), d->url},
-        {QStringLiteral("title"), d->title},
-        {QStringLiteral("description"), d->description},
-        {QStringLiteral("category"), d->category},
-        {QStringLiteral("tags"), d->tags},
-        {QStringLiteral("is_favourite"), d->isFavourite ? 1 : 0},
-        {QStringLiteral("created_at"), d->createdAt.toText()},
-        {QStringLiteral("updated_at"), d->updatedAt.toText()},
+        { QStringLiteral("id"), d->id },
+        { QStringLiteral("sl"), d->sl },
+        { QStringLiteral("url"), d->url },
+        { QStringLiteral("title"), d->title },
+        { QStringLiteral("description"), d->description },
+        { QStringLiteral("category"), d->category },
+        { QStringLiteral("tags"), d->tags },
+        { QStringLiteral("is_favourite"), d->isFavourite ? 1 : 0 },
+        { QStringLiteral("created_at"), d->createdAt.toText() },
+        { QStringLiteral("updated_at"), d->updatedAt.toText() },
     };
 }
 
@@ -149,10 +149,9 @@ Timestamp timestampColumn(const Reference::RowValues &row, Column column)
 
 const std::array<QString, 10> &Reference::columnNames()
 {
-    static const std::array<QString, 10> names{
-        QStringLiteral("id"),       QStringLiteral("sl"),   QStringLiteral("url"),          QStringLiteral("title"),
-        QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("tags"), QStringLiteral("is_favourite"),
-        QStringLiteral("created_at"), QStringLiteral("updated_at")};
+    static const std::array<QString, 10> names { QStringLiteral("id"), QStringLiteral("sl"), QStringLiteral("url"),
+        QStringLiteral("title"), QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("tags"),
+        QStringLiteral("is_favourite"), QStringLiteral("created_at"), QStringLiteral("updated_at") };
     return names;
 }
 
@@ -169,13 +168,13 @@ Reference Reference::fromRow(const RowValues &row)
     if (row[Id].typeId() != QMetaType::QString)
         throw InvalidRowError(columnNames()[Id]);
     return Reference(integerColumn(row, Sl), textColumn(row, Url), textColumn(row, Title), textColumn(row, Description),
-                     textColumn(row, Category, QStringLiteral("General")), textColumn(row, Tags),
-                     integerColumn(row, IsFavourite) == 1, row[Id].toString(), timestampColumn(row, CreatedAt),
-                     timestampColumn(row, UpdatedAt));
+        textColumn(row, Category, QStringLiteral("General")), textColumn(row, Tags),
+        integerColumn(row, IsFavourite) == 1, row[Id].toString(), timestampColumn(row, CreatedAt),
+        timestampColumn(row, UpdatedAt));
 }
 
 QStringList Reference::csvHeaders()
 {
-    return {QStringLiteral("Sl"), QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Description"),
-            QStringLiteral("Category"), QStringLiteral("Tags"), QStringLiteral("Favourite")};
+    return { QStringLiteral("Sl"), QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Description"),
+        QStringLiteral("Category"), QStringLiteral("Tags"), QStringLiteral("Favourite") };
 }

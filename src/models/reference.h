@@ -48,8 +48,8 @@ class Reference
 public:
     Reference();
     Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
-              bool isFavourite, std::optional<QString> id = std::nullopt,
-              std::optional<Timestamp> createdAt = std::nullopt, std::optional<Timestamp> updatedAt = std::nullopt);
+        bool isFavourite, std::optional<QString> id = std::nullopt, std::optional<Timestamp> createdAt = std::nullopt,
+        std::optional<Timestamp> updatedAt = std::nullopt);
 
     [[nodiscard]] const QString &id() const { return d->id; }
     [[nodiscard]] qint64 sl() const { return d->sl; }

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QString extension)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(nullptr, u"Open %1 file"_s.arg(extension.toUpper()),
-                                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(u"%1 files (*.%2)"_s.arg(extension.toUpper(), extension));

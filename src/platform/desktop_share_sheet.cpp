@@ -16,7 +16,10 @@ namespace {
 constexpr int kCallTimeoutMs = 5000;
 }
 
-DesktopShareSheet::DesktopShareSheet(QDBusConnection bus) : m_bus(std::move(bus)) { }
+DesktopShareSheet::DesktopShareSheet(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
 
 QCoro::Task<bool> DesktopShareSheet::shareFile(QString path, QString text)
 {
@@ -27,9 +30,8 @@ QCoro::Task<bool> DesktopShareSheet::shareFile(QString path, QString text)
 
     if (m_bus.isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s,
-                                                           u"/org/freedesktop/FileManager1"_s,
-                                                           u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-        call << QStringList{QUrl::fromLocalFile(file.absoluteFilePath()).toString()} << QString();
+            u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
+        call << QStringList { QUrl::fromLocalFile(file.absoluteFilePath()).toString() } << QString();
         // Deleted later: the coroutine resumes inside the watcher's own signal.
         const std::unique_ptr<QDBusPendingCallWatcher, void (*)(QDBusPendingCallWatcher *)> watcher(
             new QDBusPendingCallWatcher(m_bus.asyncCall(call, kCallTimeoutMs)),
@@ -39,7 +41,7 @@ QCoro::Task<bool> DesktopShareSheet::shareFile(QString path, QString text)
         if (!watcher->isError())
             co_return true;
         qCInfo(lcUi, "The file manager did not show %s (%s); opening its folder instead",
-               qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(watcher->error().message()));
+            qUtf8Printable(file.absoluteFilePath()), qUtf8Printable(watcher->error().message()));
     }
     co_return Platform::urlLauncher().openFolder(file.absolutePath());
 }

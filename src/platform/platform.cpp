@@ -23,8 +23,7 @@ Installed &installed()
     return services;
 }
 
-template<typename T>
-T &require(const std::unique_ptr<T> &service)
+template <typename T> T &require(const std::unique_ptr<T> &service)
 {
     Q_ASSERT_X(service, "Platform", "platform service used before it was installed");
     return *service;
@@ -34,17 +33,47 @@ T &require(const std::unique_ptr<T> &service)
 
 namespace Platform {
 
-Clipboard &clipboard() { return require(installed().clipboard); }
-UrlLauncher &urlLauncher() { return require(installed().urlLauncher); }
-DocumentsDirectory &documentsDirectory() { return require(installed().documentsDirectory); }
-FilePicker &filePicker() { return require(installed().filePicker); }
-ShareSheet &shareSheet() { return require(installed().shareSheet); }
+Clipboard &clipboard()
+{
+    return require(installed().clipboard);
+}
+UrlLauncher &urlLauncher()
+{
+    return require(installed().urlLauncher);
+}
+DocumentsDirectory &documentsDirectory()
+{
+    return require(installed().documentsDirectory);
+}
+FilePicker &filePicker()
+{
+    return require(installed().filePicker);
+}
+ShareSheet &shareSheet()
+{
+    return require(installed().shareSheet);
+}
 
-void setClipboard(std::unique_ptr<Clipboard> clipboard) { installed().clipboard = std::move(clipboard); }
-void setUrlLauncher(std::unique_ptr<UrlLauncher> launcher) { installed().urlLauncher = std::move(launcher); }
-void setDocumentsDirectory(std::unique_ptr<DocumentsDirectory> directory) { installed().documentsDirectory = std::move(directory); }
-void setFilePicker(std::unique_ptr<FilePicker> picker) { installed().filePicker = std::move(picker); }
-void setShareSheet(std::unique_ptr<ShareSheet> sheet) { installed().shareSheet = std::move(sheet); }
+void setClipboard(std::unique_ptr<Clipboard> clipboard)
+{
+    installed().clipboard = std::move(clipboard);
+}
+void setUrlLauncher(std::unique_ptr<UrlLauncher> launcher)
+{
+    installed().urlLauncher = std::move(launcher);
+}
+void setDocumentsDirectory(std::unique_ptr<DocumentsDirectory> directory)
+{
+    installed().documentsDirectory = std::move(directory);
+}
+void setFilePicker(std::unique_ptr<FilePicker> picker)
+{
+    installed().filePicker = std::move(picker);
+}
+void setShareSheet(std::unique_ptr<ShareSheet> sheet)
+{
+    installed().shareSheet = std::move(sheet);
+}
 
 void installDesktopDefaults()
 {

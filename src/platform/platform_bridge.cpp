@@ -11,7 +11,10 @@ PlatformBridge *PlatformBridge::create(QQmlEngine *, QJSEngine *)
     return bridge;
 }
 
-void PlatformBridge::copyText(const QString &text) { Platform::clipboard().writeText(text); }
+void PlatformBridge::copyText(const QString &text)
+{
+    Platform::clipboard().writeText(text);
+}
 
 QVariant PlatformBridge::readClipboard()
 {

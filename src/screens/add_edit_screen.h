@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/reference.h"
+#include "services/app_state.h"
 #include "widgets/dialog_request.h"
 
 #include <QCoro/QCoroTask>
@@ -11,10 +12,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
-
-#include "services/app_state.h"
-
-
 
 // State of the add/edit page: the field texts, the selected category, the tags, the favourite
 // flag, auto-fill and saving. The view (AddEditScreen.qml) owns it, calls start() once, shows

@@ -2,8 +2,8 @@
 
 #include "widgets/dialog_request.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QVariantList>

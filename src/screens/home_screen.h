@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/app_state.h"
 #include "widgets/dialog_request.h"
 
 #include <QCoro/QCoroTask>
@@ -7,8 +8,6 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-#include "services/app_state.h"
 
 // State of the home screen: the selected tab, the search mode and the search text, and the flows
 // its buttons start. The view (HomeScreen.qml) owns it and shows what it asks for: it pushes the

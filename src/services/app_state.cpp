@@ -27,9 +27,8 @@ void AppState::notify()
     // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
     // window need not wait for.
     if (!m_replacedLibrary.isEmpty()) {
-        QThreadPool::globalInstance()->start([library = std::exchange(m_replacedLibrary, {})]() mutable {
-            library = QList<Reference>();
-        });
+        QThreadPool::globalInstance()->start(
+            [library = std::exchange(m_replacedLibrary, {})]() mutable { library = QList<Reference>(); });
     }
 }
 
@@ -198,7 +197,8 @@ QCoro::Task<> AppState::_loadAll()
 
 void AppState::_applyFilters()
 {
-    m_filtered->replace(m_allReferences, m_index->apply({m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy}));
+    m_filtered->replace(
+        m_allReferences, m_index->apply({ m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy }));
 }
 
 QCoro::Task<> AppState::_loadCategoryColors()

@@ -4,8 +4,8 @@
 #include "services/database_service.h"
 #include "services/reference_list_model.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>

@@ -38,35 +38,31 @@ public:
     // stay valid only during the call. Works on UTF-16 text (QStringView) and on UTF-8 bytes
     // (QByteArrayView): the characters that shape a row are ASCII, which UTF-8 never uses inside
     // another character. Returns where in text an unterminated quoted cell starts, or -1.
-    template<typename View, typename OnRow>
-    static qsizetype forEachRow(View text, OnRow &&onRow);
+    template <typename View, typename OnRow> static qsizetype forEachRow(View text, OnRow &&onRow);
 
     // The line (from 1) that holds position at in text; CR LF, LF and a lone CR each end a line.
-    template<typename View>
-    [[nodiscard]] static qsizetype lineAt(View text, qsizetype at);
+    template <typename View> [[nodiscard]] static qsizetype lineAt(View text, qsizetype at);
 
 private:
     static char16_t unit(QChar c) { return c.unicode(); }
     static char16_t unit(char c) { return static_cast<unsigned char>(c); }
     // Where text holds a quote at or after from, or -1.
-    template<typename View>
-    static qsizetype quoteFrom(View text, qsizetype from);
+    template <typename View> static qsizetype quoteFrom(View text, qsizetype from);
     // One cell starting at i: its text as a view into text, or in scratch when its quotes had
     // to be undone. Returns the index just past the cell.
     // Sets unclosed to the opening quote's index when the cell is never closed.
-    template<typename View, typename Owned>
+    template <typename View, typename Owned>
     static qsizetype readCell(View text, qsizetype i, View &cell, Owned &scratch, qsizetype &unclosed);
 };
 
-template<typename View>
-qsizetype CsvFormat::quoteFrom(View text, qsizetype from)
+template <typename View> qsizetype CsvFormat::quoteFrom(View text, qsizetype from)
 {
     const auto *data = text.data();
     const auto *found = std::find_if(data + from, data + text.size(), [](auto c) { return unit(c) == u'"'; });
     return found == data + text.size() ? -1 : found - data;
 }
 
-template<typename View, typename Owned>
+template <typename View, typename Owned>
 qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch, qsizetype &unclosed)
 {
     const qsizetype n = text.size();
@@ -126,8 +122,7 @@ qsizetype CsvFormat::readCell(View text, qsizetype i, View &cell, Owned &scratch
     return end;
 }
 
-template<typename View, typename OnRow>
-qsizetype CsvFormat::forEachRow(View text, OnRow &&onRow)
+template <typename View, typename OnRow> qsizetype CsvFormat::forEachRow(View text, OnRow &&onRow)
 {
     // What an unquoted cell is built in: a QString for text, a QByteArray for bytes.
     using Owned = std::conditional_t<std::is_same_v<View, QStringView>, QString, QByteArray>;
@@ -171,8 +166,7 @@ qsizetype CsvFormat::forEachRow(View text, OnRow &&onRow)
     }
 }
 
-template<typename View>
-qsizetype CsvFormat::lineAt(View text, qsizetype at)
+template <typename View> qsizetype CsvFormat::lineAt(View text, qsizetype at)
 {
     qsizetype line = 1;
     for (qsizetype i = 0; i < at && i < text.size(); ++i) {

@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QStringList>
-#include <array>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -38,7 +38,7 @@ quint64 titleKeyOf(const QString &title)
 {
     // Plain ASCII lowers unit by unit; anything else takes the full lower-casing, which may
     // change the length.
-    std::array<char16_t, 8> head{};
+    std::array<char16_t, 8> head {};
     const qsizetype length = std::min<qsizetype>(8, title.size());
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t unit = title.at(i).unicode();
@@ -127,8 +127,8 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference, QByteArray &text)
 {
-    Entry entry{reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(),
-                text.size(), 0, 0, reference.isYouTube(), reference.isFavourite()};
+    Entry entry { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), text.size(),
+        0, 0, reference.isYouTube(), reference.isFavourite() };
     appendLowered(text, reference.title());
     appendLowered(text, reference.tags());
     appendLowered(text, reference.category());
@@ -141,8 +141,8 @@ LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference, QByteArr
 LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
 {
     const bool created = old.createdAt() != changed.createdAt();
-    return {created, created, old.title() != changed.title(), old.category() != changed.category(),
-            old.isFavourite() != changed.isFavourite()};
+    return { created, created, old.title() != changed.title(), old.category() != changed.category(),
+        old.isFavourite() != changed.isFavourite() };
 }
 
 void LibraryIndex::rebuild(const QList<Reference> &library)
@@ -151,7 +151,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
     // rows are matched by position first, by id otherwise. While every row keeps its position,
     // the sort orders stay valid except for keys that a changed row touches.
     bool sameLayout = library.size() == m_entries.size();
-    SortKeys stale{};
+    SortKeys stale {};
     QHash<QString, qsizetype> previous;
     const auto oldRowOf = [&](qsizetype row, const QString &id) -> qsizetype {
         if (row < m_entries.size() && m_entries.at(row).reference.id() == id)
@@ -229,7 +229,7 @@ QList<int> LibraryIndex::titleOrder()
 {
     std::vector<std::pair<quint64, int>> keys(m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i)
-        keys[i] = {m_entries[i].titleKey, i};
+        keys[i] = { m_entries[i].titleKey, i };
     std::sort(keys.begin(), keys.end());
     QList<int> order(m_entries.size());
     for (size_t i = 0; i < keys.size(); ++i)
@@ -285,7 +285,7 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
         // times keep the load order.
         std::vector<std::pair<qint64, int>> times(e.size());
         for (int i = 0; i < e.size(); ++i)
-            times[i] = {key == SortKey::Newest ? -e[i].created : e[i].created, i};
+            times[i] = { key == SortKey::Newest ? -e[i].created : e[i].created, i };
         std::sort(times.begin(), times.end());
         for (int i = 0; i < e.size(); ++i)
             indices[i] = times[i].second;
@@ -319,12 +319,13 @@ bool LibraryIndex::passesSettings(const Entry &entry, int categoryId, bool favou
 
 bool LibraryIndex::textMatches(const Entry &entry, const QByteArray &needle) const
 {
-    return findBytes(m_text.constData() + entry.textOffset, entry.textLength, needle.constData(), needle.size()) != nullptr;
+    return findBytes(m_text.constData() + entry.textOffset, entry.textLength, needle.constData(), needle.size())
+        != nullptr;
 }
 
 bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
 {
-    for (const QString *field : {&r.title(), &r.tags(), &r.category(), &r.description(), &r.url()}) {
+    for (const QString *field : { &r.title(), &r.tags(), &r.category(), &r.description(), &r.url() }) {
         if (field->toLower().contains(loweredQuery))
             return true;
     }

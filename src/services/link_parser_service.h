@@ -29,8 +29,8 @@ public:
     // Tests only: requests to a listed host go to the given scheme, host and port instead.
     void setHostRedirectForTesting(QHash<QString, QUrl> redirects);
 
-    static constexpr std::chrono::milliseconds oEmbedTimeLimit{5000};
-    static constexpr std::chrono::milliseconds pageTimeLimit{6000};
+    static constexpr std::chrono::milliseconds oEmbedTimeLimit { 5000 };
+    static constexpr std::chrono::milliseconds pageTimeLimit { 6000 };
     static constexpr int maxRedirects = 5;
     // Enough to hold the head of any real page, which is all that is searched; the rest of a
     // huge or endless body is not read.

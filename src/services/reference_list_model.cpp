@@ -44,18 +44,18 @@ QVariant ReferenceListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ReferenceListModel::roleNames() const
 {
     return {
-        {IdRole, "id"},
-        {SlRole, "sl"},
-        {UrlRole, "url"},
-        {TitleRole, "title"},
-        {DescriptionRole, "description"},
-        {CategoryRole, "category"},
-        {TagsRole, "tags"},
-        {IsFavouriteRole, "isFavourite"},
-        {SourceTypeRole, "sourceType"},
-        {IsYouTubeRole, "isYouTube"},
-        {TagListRole, "tagList"},
-        {ReferenceRole, "reference"},
+        { IdRole, "id" },
+        { SlRole, "sl" },
+        { UrlRole, "url" },
+        { TitleRole, "title" },
+        { DescriptionRole, "description" },
+        { CategoryRole, "category" },
+        { TagsRole, "tags" },
+        { IsFavouriteRole, "isFavourite" },
+        { SourceTypeRole, "sourceType" },
+        { IsYouTubeRole, "isYouTube" },
+        { TagListRole, "tagList" },
+        { ReferenceRole, "reference" },
     };
 }
 
@@ -79,9 +79,8 @@ void ReferenceListModel::replace(const QList<Reference> &library, QList<int> row
     if (sameLibrary && rows == m_rows)
         return; // nothing a view could show differently
     const bool sameIds = rows.size() == m_rows.size()
-        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), [&](int row, int oldRow) {
-               return library.at(row).id() == m_library.at(oldRow).id();
-           });
+        && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
+            [&](int row, int oldRow) { return library.at(row).id() == m_library.at(oldRow).id(); });
     if (sameIds) {
         m_library = library;
         m_rows = std::move(rows);

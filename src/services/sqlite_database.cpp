@@ -14,8 +14,8 @@ constexpr int kBusyTimeoutMs = 5000;
 
 [[noreturn]] void fail(sqlite3 *connection, int code, const QString &context = {})
 {
-    const QString message = connection ? QString::fromUtf8(sqlite3_errmsg(connection))
-                                       : QString::fromUtf8(sqlite3_errstr(code));
+    const QString message
+        = connection ? QString::fromUtf8(sqlite3_errmsg(connection)) : QString::fromUtf8(sqlite3_errstr(code));
     throw SqliteError(context.isEmpty() ? message : context + QStringLiteral(": ") + message, code);
 }
 
@@ -27,7 +27,8 @@ public:
         : m_connection(connection)
     {
         const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &m_statement, nullptr);
+        const int rc
+            = sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &m_statement, nullptr);
         if (rc != SQLITE_OK)
             fail(connection, rc);
         for (int i = 0; i < arguments.size(); ++i)
@@ -73,7 +74,8 @@ public:
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(
+                m_statement, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
@@ -82,7 +84,8 @@ public:
                 break;
             }
             const QString text = value.toString();
-            rc = sqlite3_bind_text16(m_statement, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text16(
+                m_statement, index, text.utf16(), static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
             break;
         }
         }
@@ -140,7 +143,7 @@ void executeSimple(sqlite3 *connection, const char *sql)
 }
 
 // Runs work inside a transaction; rolls back and rethrows on any failure.
-template<typename Work>
+template <typename Work>
 void inTransaction(sqlite3 *connection, const char *begin, const char *commit, const char *rollback, Work &&work)
 {
     executeSimple(connection, begin);
@@ -187,12 +190,12 @@ QVariantMap QueryResult::rowAsMap(qsizetype row) const
 
 void SqliteDatabase::Batch::insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict)
 {
-    statements.append({insertSql(table, values, conflict), valuesOf(values)});
+    statements.append({ insertSql(table, values, conflict), valuesOf(values) });
 }
 
 void SqliteDatabase::Batch::execute(const QString &sql, const QVariantList &arguments)
 {
-    statements.append({sql, arguments});
+    statements.append({ sql, arguments });
 }
 
 SqliteDatabase::SqliteDatabase(QString path)
@@ -234,7 +237,8 @@ QFuture<std::shared_ptr<SqliteDatabase>> SqliteDatabase::openDatabase(const QStr
 
             const QFileInfo file(key);
             if (!options.readOnly && !file.exists() && !QDir().mkpath(file.absolutePath()))
-                throw SqliteError(QStringLiteral("cannot create the folder %1").arg(file.absolutePath()), SQLITE_CANTOPEN);
+                throw SqliteError(
+                    QStringLiteral("cannot create the folder %1").arg(file.absolutePath()), SQLITE_CANTOPEN);
 
             const int flags = options.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             sqlite3 *opened = nullptr;
@@ -253,7 +257,8 @@ QFuture<std::shared_ptr<SqliteDatabase>> SqliteDatabase::openDatabase(const QStr
                     inTransaction(opened, "BEGIN EXCLUSIVE", "COMMIT", "ROLLBACK", [&] {
                         if (version == 0 && options.onCreate)
                             options.onCreate(*database, opened, options.version);
-                        executeSimple(opened, QStringLiteral("PRAGMA user_version = %1").arg(options.version).toUtf8().constData());
+                        executeSimple(opened,
+                            QStringLiteral("PRAGMA user_version = %1").arg(options.version).toUtf8().constData());
                     });
                 }
                 if (options.onOpen)
@@ -328,18 +333,17 @@ int SqliteDatabase::executeOn(sqlite3 *connection, const QString &sql, const QVa
 namespace {
 
 // All or nothing: inside an open transaction (a create callback) the work nests as a savepoint.
-template<typename Work>
-void asBatch(sqlite3 *connection, Work &&work)
+template <typename Work> void asBatch(sqlite3 *connection, Work &&work)
 {
     const bool nested = sqlite3_get_autocommit(connection) == 0;
     inTransaction(connection, nested ? "SAVEPOINT batch" : "BEGIN IMMEDIATE", nested ? "RELEASE batch" : "COMMIT",
-                  nested ? "ROLLBACK TO batch; RELEASE batch" : "ROLLBACK", std::forward<Work>(work));
+        nested ? "ROLLBACK TO batch; RELEASE batch" : "ROLLBACK", std::forward<Work>(work));
 }
 
 } // namespace
 
 void SqliteDatabase::executeManyOn(sqlite3 *connection, const QString &sql, qsizetype rows,
-                                   const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow)
+    const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow)
 {
     asBatch(connection, [&] {
         Statement statement(connection, sql, {});
@@ -360,7 +364,7 @@ void SqliteDatabase::commitOn(sqlite3 *connection, const Batch &batch)
         QString preparedSql;
         for (const auto &[sql, arguments] : batch.statements) {
             if (!prepared || sql != preparedSql) {
-                prepared = std::make_unique<Statement>(connection, sql, QVariantList{});
+                prepared = std::make_unique<Statement>(connection, sql, QVariantList {});
                 preparedSql = sql;
             } else {
                 sqlite3_reset(prepared->get());
@@ -396,8 +400,8 @@ QFuture<qint64> SqliteDatabase::insert(const QString &table, const ColumnValues 
     });
 }
 
-QFuture<int> SqliteDatabase::update(const QString &table, const ColumnValues &values, const QString &where,
-                                    const QVariantList &whereArguments)
+QFuture<int> SqliteDatabase::update(
+    const QString &table, const ColumnValues &values, const QString &where, const QVariantList &whereArguments)
 {
     QStringList assignments;
     for (const auto &[column, value] : values)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QFuture>
-#include <QPromise>
 #include <QList>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -77,17 +77,18 @@ public:
 
     QFuture<QueryResult> query(const QString &table, const QString &orderBy = {});
     QFuture<QueryResult> rawQuery(const QString &sql, const QVariantList &arguments = {});
-    QFuture<qint64> insert(const QString &table, const ColumnValues &values,
-                           ConflictAlgorithm conflict = ConflictAlgorithm::Abort);
-    QFuture<int> update(const QString &table, const ColumnValues &values, const QString &where,
-                        const QVariantList &whereArguments);
+    QFuture<qint64> insert(
+        const QString &table, const ColumnValues &values, ConflictAlgorithm conflict = ConflictAlgorithm::Abort);
+    QFuture<int> update(
+        const QString &table, const ColumnValues &values, const QString &where, const QVariantList &whereArguments);
     QFuture<int> remove(const QString &table, const QString &where = {}, const QVariantList &whereArguments = {});
     QFuture<void> execute(const QString &sql, const QVariantList &arguments = {});
 
     // Statements collected and committed in one transaction, without results.
     struct Batch
     {
-        void insert(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict = ConflictAlgorithm::Abort);
+        void insert(
+            const QString &table, const ColumnValues &values, ConflictAlgorithm conflict = ConflictAlgorithm::Abort);
         void execute(const QString &sql, const QVariantList &arguments = {});
         QList<std::pair<QString, QVariantList>> statements;
     };
@@ -95,8 +96,7 @@ public:
 
     // Runs any work on the database thread with the connection; for results that are cheaper to
     // build there (mapping rows into records).
-    template<typename T>
-    QFuture<T> run(std::function<T(sqlite3 *)> work);
+    template <typename T> QFuture<T> run(std::function<T(sqlite3 *)> work);
 
     // Synchronous forms, for use on the database thread only (create callbacks, run()).
     static QueryResult selectOn(sqlite3 *connection, const QString &sql, const QVariantList &arguments);
@@ -106,9 +106,10 @@ public:
     // values of row i to the prepared statement (the sqlite3 bind functions; what it binds with
     // SQLITE_STATIC must live until the next call). Any failure rolls every row back.
     static void executeManyOn(sqlite3 *connection, const QString &sql, qsizetype rows,
-                              const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow);
+        const std::function<void(sqlite3_stmt *, qsizetype)> &bindRow);
 
-    [[nodiscard]] static QString insertSql(const QString &table, const ColumnValues &values, ConflictAlgorithm conflict);
+    [[nodiscard]] static QString insertSql(
+        const QString &table, const ColumnValues &values, ConflictAlgorithm conflict);
     [[nodiscard]] static QVariantList valuesOf(const ColumnValues &values);
 
 private:
@@ -119,8 +120,7 @@ private:
     std::unique_ptr<SqliteWorker> m_worker;
 };
 
-template<typename T>
-QFuture<T> SqliteDatabase::run(std::function<T(sqlite3 *)> work)
+template <typename T> QFuture<T> SqliteDatabase::run(std::function<T(sqlite3 *)> work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();

@@ -23,11 +23,20 @@ void ColorPickerModel::setColor(const QColor &color)
     Q_EMIT changed();
 }
 
-void ColorPickerModel::setHue(qreal hue) { setHsv(hue, m_saturation, m_value); }
+void ColorPickerModel::setHue(qreal hue)
+{
+    setHsv(hue, m_saturation, m_value);
+}
 
-void ColorPickerModel::setSaturation(qreal saturation) { setHsv(m_hue, saturation, m_value); }
+void ColorPickerModel::setSaturation(qreal saturation)
+{
+    setHsv(m_hue, saturation, m_value);
+}
 
-void ColorPickerModel::setValue(qreal value) { setHsv(m_hue, m_saturation, value); }
+void ColorPickerModel::setValue(qreal value)
+{
+    setHsv(m_hue, m_saturation, value);
+}
 
 void ColorPickerModel::setHsv(qreal hue, qreal saturation, qreal value)
 {
@@ -47,9 +56,15 @@ void ColorPickerModel::setHsv(qreal hue, qreal saturation, qreal value)
     Q_EMIT changed();
 }
 
-QColor ColorPickerModel::hueColor() const { return QColor::fromHsvF(m_hue, 1, 1); }
+QColor ColorPickerModel::hueColor() const
+{
+    return QColor::fromHsvF(m_hue, 1, 1);
+}
 
-QString ColorPickerModel::hex() const { return m_color.name(QColor::HexRgb).toUpper(); }
+QString ColorPickerModel::hex() const
+{
+    return m_color.name(QColor::HexRgb).toUpper();
+}
 
 QString ColorPickerModel::normalizedHex(const QString &text)
 {

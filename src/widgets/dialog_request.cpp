@@ -33,14 +33,20 @@ QCoro::Task<std::optional<QVariant>> DialogRequest::ask()
     };
     // A named awaiter: GCC 12 mishandles the reference count of a temporary's shared_ptr member
     // inside a co_await expression.
-    Awaiter awaiter{waiter};
+    Awaiter awaiter { waiter };
     std::optional<QVariant> answer = co_await awaiter;
     co_return answer;
 }
 
-void DialogRequest::answer(const QVariant &value) { finish(true, value); }
+void DialogRequest::answer(const QVariant &value)
+{
+    finish(true, value);
+}
 
-void DialogRequest::dismiss() { finish(false, {}); }
+void DialogRequest::dismiss()
+{
+    finish(false, {});
+}
 
 void DialogRequest::finish(bool answered, const QVariant &value)
 {

@@ -35,7 +35,10 @@ void Navigation::setStack(QQuickItem *stack)
     Q_EMIT depthChanged();
 }
 
-int Navigation::depth() const { return m_stack ? m_stack->property("depth").toInt() : 0; }
+int Navigation::depth() const
+{
+    return m_stack ? m_stack->property("depth").toInt() : 0;
+}
 
 QQuickItem *Navigation::currentPage() const
 {
@@ -58,7 +61,7 @@ QQuickItem *Navigation::push(const QVariant &page, const QVariantMap &properties
     QJSEngine *engine = m_stack ? qjsEngine(m_stack) : nullptr;
     if (!engine)
         return nullptr;
-    const QJSValue result = callStack("push", {engine->toScriptValue(page), engine->toScriptValue(properties)});
+    const QJSValue result = callStack("push", { engine->toScriptValue(page), engine->toScriptValue(properties) });
     auto *item = qobject_cast<QQuickItem *>(result.toQObject());
     if (item && onClosed.isCallable()) {
         // StackView destroys a page it made from a component once the page has been popped.

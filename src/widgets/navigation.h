@@ -4,14 +4,13 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QVariant>
 #include <QVariantMap>
-#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
-
 
 // The one page stack of the window. The root view registers its StackView (`Navigation.stack =
 // stack`); any view then opens a full page with
@@ -40,8 +39,8 @@ public:
     [[nodiscard]] int depth() const;
     [[nodiscard]] QQuickItem *currentPage() const;
 
-    Q_INVOKABLE QQuickItem *push(const QVariant &page, const QVariantMap &properties = {},
-                                 const QJSValue &onClosed = {});
+    Q_INVOKABLE QQuickItem *push(
+        const QVariant &page, const QVariantMap &properties = {}, const QJSValue &onClosed = {});
     // Closes the top page; the home page stays.
     Q_INVOKABLE bool pop();
 

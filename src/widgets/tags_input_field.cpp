@@ -20,7 +20,10 @@ void TagsInputState::setInputText(const QString &text)
         _addTag(text);
 }
 
-void TagsInputState::submit() { _addTag(m_inputText); }
+void TagsInputState::submit()
+{
+    _addTag(m_inputText);
+}
 
 bool TagsInputState::_addTag(const QString &text)
 {

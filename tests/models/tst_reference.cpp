@@ -11,7 +11,8 @@ class TestReference : public QObject
 private Q_SLOTS:
     void newReferenceGetsVersion4Uuid()
     {
-        const QRegularExpression uuid(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        const QRegularExpression uuid(
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QSet<QString> seen;
         for (int i = 0; i < 200; ++i) {
             const Reference reference(0, {}, {}, {}, {}, {}, false);
@@ -28,10 +29,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::addRow("empty") << QString() << QStringList();
         QTest::addRow("padded pieces and empty ones")
-            << QStringLiteral("  ai , ,, tools ,  ") << QStringList{QStringLiteral("ai"), QStringLiteral("tools")};
-        QTest::addRow("duplicates kept") << QStringLiteral("a, a") << QStringList{QStringLiteral("a"), QStringLiteral("a")};
+            << QStringLiteral("  ai , ,, tools ,  ") << QStringList { QStringLiteral("ai"), QStringLiteral("tools") };
+        QTest::addRow("duplicates kept") << QStringLiteral("a, a")
+                                         << QStringList { QStringLiteral("a"), QStringLiteral("a") };
         QTest::addRow("only commas and blanks") << QStringLiteral(" , ,") << QStringList();
-        QTest::addRow("case kept") << QStringLiteral("AI,ai") << QStringList{QStringLiteral("AI"), QStringLiteral("ai")};
+        QTest::addRow("case kept") << QStringLiteral("AI,ai")
+                                   << QStringList { QStringLiteral("AI"), QStringLiteral("ai") };
     }
     void tagList()
     {
@@ -47,14 +50,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("youTube");
         QTest::addRow("empty") << QString() << QStringLiteral("web") << false;
         QTest::addRow("youtube short") << QStringLiteral("https://youtu.be/abc") << QStringLiteral("youtube") << true;
-        QTest::addRow("youtube watch") << QStringLiteral("https://www.youtube.com/watch?v=x") << QStringLiteral("youtube") << true;
+        QTest::addRow("youtube watch") << QStringLiteral("https://www.youtube.com/watch?v=x")
+                                       << QStringLiteral("youtube") << true;
         QTest::addRow("capitals") << QStringLiteral("HTTPS://WWW.YOUTUBE.COM/WATCH") << QStringLiteral("web") << false;
-        QTest::addRow("maps short link") << QStringLiteral("https://maps.app.goo.gl/xyz") << QStringLiteral("maps") << false;
-        QTest::addRow("maps path") << QStringLiteral("https://www.google.com/maps/place/x") << QStringLiteral("maps") << false;
-        QTest::addRow("wikipedia") << QStringLiteral("https://en.wikipedia.org/wiki/X") << QStringLiteral("wikipedia") << false;
+        QTest::addRow("maps short link") << QStringLiteral("https://maps.app.goo.gl/xyz") << QStringLiteral("maps")
+                                         << false;
+        QTest::addRow("maps path") << QStringLiteral("https://www.google.com/maps/place/x") << QStringLiteral("maps")
+                                   << false;
+        QTest::addRow("wikipedia") << QStringLiteral("https://en.wikipedia.org/wiki/X") << QStringLiteral("wikipedia")
+                                   << false;
         QTest::addRow("news") << QStringLiteral("https://www.bbc.co.uk/news/1") << QStringLiteral("news") << false;
         QTest::addRow("news by name") << QStringLiteral("https://ndtv.com/a") << QStringLiteral("news") << false;
-        QTest::addRow("google docs") << QStringLiteral("https://docs.google.com/document/d/1") << QStringLiteral("google") << false;
+        QTest::addRow("google docs") << QStringLiteral("https://docs.google.com/document/d/1")
+                                     << QStringLiteral("google") << false;
         QTest::addRow("other short link") << QStringLiteral("https://goo.gl/abc") << QStringLiteral("image") << false;
         QTest::addRow("photos") << QStringLiteral("https://photos.app.goo.gl/abc") << QStringLiteral("image") << false;
         QTest::addRow("plain page") << QStringLiteral("https://example.com/a") << QStringLiteral("web") << false;
@@ -73,15 +81,16 @@ private Q_SLOTS:
     void toMapHasColumnsInOrder()
     {
         const Reference reference(7, QStringLiteral("u"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("c"),
-                                  QStringLiteral("a, b"), true, QStringLiteral("id-1"),
-                                  Timestamp::parse(u"2024-03-05T07:08:09.010"), Timestamp::parse(u"2024-03-05T07:08:09.010020"));
+            QStringLiteral("a, b"), true, QStringLiteral("id-1"), Timestamp::parse(u"2024-03-05T07:08:09.010"),
+            Timestamp::parse(u"2024-03-05T07:08:09.010020"));
         const OrderedRow row = reference.toMap();
         QStringList keys;
         for (const auto &[key, value] : row)
             keys.append(key);
-        QCOMPARE(keys, (QStringList{QStringLiteral("id"), QStringLiteral("sl"), QStringLiteral("url"), QStringLiteral("title"),
-                                    QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("tags"),
-                                    QStringLiteral("is_favourite"), QStringLiteral("created_at"), QStringLiteral("updated_at")}));
+        QCOMPARE(keys,
+            (QStringList { QStringLiteral("id"), QStringLiteral("sl"), QStringLiteral("url"), QStringLiteral("title"),
+                QStringLiteral("description"), QStringLiteral("category"), QStringLiteral("tags"),
+                QStringLiteral("is_favourite"), QStringLiteral("created_at"), QStringLiteral("updated_at") }));
         QCOMPARE(row[7].second.typeId(), QMetaType::Int);
         QCOMPARE(row[7].second.toInt(), 1);
         QCOMPARE(row[8].second.toString(), QStringLiteral("2024-03-05T07:08:09.010"));
@@ -91,12 +100,10 @@ private Q_SLOTS:
     void fromMapFallbacks()
     {
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        const Reference reference = Reference::fromMap({{QStringLiteral("id"), QStringLiteral("x")},
-                                                        {QStringLiteral("sl"), QVariant()},
-                                                        {QStringLiteral("category"), QVariant()},
-                                                        {QStringLiteral("url"), QVariant()},
-                                                        {QStringLiteral("is_favourite"), QVariant()},
-                                                        {QStringLiteral("created_at"), QStringLiteral("not a date")}});
+        const Reference reference = Reference::fromMap({ { QStringLiteral("id"), QStringLiteral("x") },
+            { QStringLiteral("sl"), QVariant() }, { QStringLiteral("category"), QVariant() },
+            { QStringLiteral("url"), QVariant() }, { QStringLiteral("is_favourite"), QVariant() },
+            { QStringLiteral("created_at"), QStringLiteral("not a date") } });
         QCOMPARE(reference.id(), QStringLiteral("x"));
         QCOMPARE(reference.sl(), 0);
         QCOMPARE(reference.category(), QStringLiteral("General"));
@@ -121,8 +128,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         QFETCH(bool, favourite);
-        const Reference reference =
-            Reference::fromMap({{QStringLiteral("id"), QStringLiteral("x")}, {QStringLiteral("is_favourite"), value}});
+        const Reference reference = Reference::fromMap(
+            { { QStringLiteral("id"), QStringLiteral("x") }, { QStringLiteral("is_favourite"), value } });
         QCOMPARE(reference.isFavourite(), favourite);
     }
 
@@ -140,7 +147,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, column);
         QFETCH(QVariant, value);
-        QVariantMap row{{QStringLiteral("id"), QStringLiteral("x")}};
+        QVariantMap row { { QStringLiteral("id"), QStringLiteral("x") } };
         row.insert(column, value);
         try {
             (void)Reference::fromMap(row);
@@ -154,7 +161,7 @@ private Q_SLOTS:
     void mapRoundTrip()
     {
         const Reference original(3, QStringLiteral("https://x.example/?a=1;b='2'"), QStringLiteral("Café \"quoted\" 🚀"),
-                                 QStringLiteral("DROP TABLE refs; --"), QStringLiteral("AI"), QStringLiteral("x, y"), true);
+            QStringLiteral("DROP TABLE refs; --"), QStringLiteral("AI"), QStringLiteral("x, y"), true);
         QVariantMap row;
         for (const auto &[key, value] : original.toMap())
             row.insert(key, value.typeId() == QMetaType::Int ? QVariant(value.toLongLong()) : value);
@@ -163,9 +170,10 @@ private Q_SLOTS:
 
     void csvHeadersAndSeed()
     {
-        QCOMPARE(Reference::csvHeaders(), (QStringList{QStringLiteral("Sl"), QStringLiteral("URL"), QStringLiteral("Title"),
-                                                       QStringLiteral("Description"), QStringLiteral("Category"),
-                                                       QStringLiteral("Tags"), QStringLiteral("Favourite")}));
+        QCOMPARE(Reference::csvHeaders(),
+            (QStringList { QStringLiteral("Sl"), QStringLiteral("URL"), QStringLiteral("Title"),
+                QStringLiteral("Description"), QStringLiteral("Category"), QStringLiteral("Tags"),
+                QStringLiteral("Favourite") }));
         QVERIFY(getSeedData().isEmpty());
     }
 };

@@ -66,7 +66,7 @@ private Q_SLOTS:
         FakePlatform platform;
         DesktopShareSheet sheet(QDBusConnection(u"no such bus"_s));
         QVERIFY(QCoro::waitFor(sheet.shareFile(m_file, u"Nookmark Export"_s)));
-        QCOMPARE(platform.urlLauncher->opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.path())});
+        QCOMPARE(platform.urlLauncher->opened, QList<QUrl> { QUrl::fromLocalFile(m_dir.path()) });
 
         platform.urlLauncher->accept = false;
         QVERIFY(!QCoro::waitFor(sheet.shareFile(m_file, u"Nookmark Export"_s)));
@@ -79,7 +79,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
             QSKIP("dbus-daemon is not installed");
         QProcess daemon;
-        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s});
+        daemon.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
         QVERIFY(daemon.waitForReadyRead(10000));
         const QString address = QString::fromUtf8(daemon.readLine().trimmed());
         {
@@ -94,11 +94,11 @@ private Q_SLOTS:
             QCOMPARE(platform.urlLauncher->opened.size(), 1);
 
             FileManagerStub manager;
-            QVERIFY(managerBus.registerObject(u"/org/freedesktop/FileManager1"_s, &manager,
-                                              QDBusConnection::ExportAllSlots));
+            QVERIFY(managerBus.registerObject(
+                u"/org/freedesktop/FileManager1"_s, &manager, QDBusConnection::ExportAllSlots));
             QVERIFY(managerBus.registerService(u"org.freedesktop.FileManager1"_s));
             QVERIFY(QCoro::waitFor(sheet.shareFile(m_file, u"Nookmark Export"_s)));
-            QCOMPARE(manager.shown, QList<QStringList>{{QUrl::fromLocalFile(m_file).toString()}});
+            QCOMPARE(manager.shown, QList<QStringList> { { QUrl::fromLocalFile(m_file).toString() } });
             QCOMPARE(platform.urlLauncher->opened.size(), 1);
         }
         QDBusConnection::disconnectFromBus(u"file manager"_s);

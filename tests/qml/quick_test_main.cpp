@@ -1,13 +1,11 @@
 // Runner of the QML tests: installs the fake platform and offers `TestSupport` (import Nookmark.Test)
 // to make an AppState on a fresh database in a temporary working directory.
-#include <QNetworkProxy>
 #include "fake_platform.h"
-#include "stub_http_server.h"
-#include "temp_working_directory.h"
-
 #include "models/reference.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
+#include "stub_http_server.h"
+#include "temp_working_directory.h"
 #include "widgets/navigation.h"
 #include "widgets/toast.h"
 
@@ -15,6 +13,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QGuiApplication>
+#include <QNetworkProxy>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -47,11 +46,11 @@ public:
         if (withSamples) {
             QList<Reference> samples = {
                 Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"Talk on public speaking"_s,
-                          u"Keynote recording"_s, u"Video"_s, u"speaking, keynote"_s, true),
-                Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, QString(),
-                          u"Research"_s, u"history"_s, false),
-                Reference(0, u"https://example.com/article"_s, u"An article"_s, u"Notes"_s, u"General"_s,
-                          QString(), false),
+                    u"Keynote recording"_s, u"Video"_s, u"speaking, keynote"_s, true),
+                Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, QString(), u"Research"_s,
+                    u"history"_s, false),
+                Reference(
+                    0, u"https://example.com/article"_s, u"An article"_s, u"Notes"_s, u"General"_s, QString(), false),
             };
             QCoro::waitFor(appState->bulkImport(std::move(samples)));
         }
@@ -69,9 +68,9 @@ public:
             if (row.contains(u"createdAt"_s))
                 createdAt = Timestamp::parse(row.value(u"createdAt"_s).toString());
             references.append(Reference(0, row.value(u"url"_s).toString(), row.value(u"title"_s).toString(),
-                                        row.value(u"description"_s).toString(), row.value(u"category"_s).toString(),
-                                        row.value(u"tags"_s).toString(), row.value(u"isFavourite"_s).toBool(),
-                                        std::nullopt, createdAt, createdAt));
+                row.value(u"description"_s).toString(), row.value(u"category"_s).toString(),
+                row.value(u"tags"_s).toString(), row.value(u"isFavourite"_s).toBool(), std::nullopt, createdAt,
+                createdAt));
         }
         QCoro::waitFor(appState->bulkImport(std::move(references)));
     }
@@ -118,8 +117,8 @@ public:
     // whether sharing is accepted, and the files handed to the share sheet.
     Q_INVOKABLE void setPickedFile(const QVariant &path)
     {
-        m_platform->filePicker->answer =
-            path.isNull() || !path.isValid() ? std::nullopt : std::optional<QString>(path.toString());
+        m_platform->filePicker->answer
+            = path.isNull() || !path.isValid() ? std::nullopt : std::optional<QString>(path.toString());
     }
     Q_INVOKABLE void setShareAccepts(bool accept) { m_platform->shareSheet->accept = accept; }
     Q_INVOKABLE QStringList sharedFiles() const
@@ -172,7 +171,7 @@ public:
     // Whether a screen reader walking the accessible tree of item's window meets a node named name.
     Q_INVOKABLE bool accessibleTreeHas(QQuickItem *item, const QString &name)
     {
-        QList<QAccessibleInterface *> pending{QAccessible::queryAccessibleInterface(item->window())};
+        QList<QAccessibleInterface *> pending { QAccessible::queryAccessibleInterface(item->window()) };
         while (!pending.isEmpty()) {
             QAccessibleInterface *node = pending.takeLast();
             if (!node)

@@ -1,10 +1,9 @@
 #include "await_task.h"
 #include "fake_platform.h"
-#include "temp_working_directory.h"
-#include "test_database.h"
-
 #include "screens/category_screen.h"
 #include "services/database_service.h"
+#include "temp_working_directory.h"
+#include "test_database.h"
 #include "widgets/toast.h"
 
 #include <QCoro/QCoroFuture>
@@ -87,9 +86,9 @@ private Q_SLOTS:
     void loadAddsMissingNamesAndSortsByCodeUnit()
     {
         // As after an import: references under names the category table does not hold.
-        const QList<Reference> refs = {ref(u"a"_s, u"Zebra Facts"_s), ref(u"b"_s, u"Zebra Facts"_s),
-                                       ref(u"c"_s, u"apple"_s), ref(u"d"_s, u"Technology"_s),
-                                       ref(u"e"_s, u"Technology"_s), ref(u"f"_s, u"Technology"_s)};
+        const QList<Reference> refs
+            = { ref(u"a"_s, u"Zebra Facts"_s), ref(u"b"_s, u"Zebra Facts"_s), ref(u"c"_s, u"apple"_s),
+                  ref(u"d"_s, u"Technology"_s), ref(u"e"_s, u"Technology"_s), ref(u"f"_s, u"Technology"_s) };
         awaitTask(DatabaseService::instance().bulkInsert(refs));
 
         CategoryScreenState state;
@@ -129,17 +128,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("countLine");
         QTest::addColumn<QString>("emptyText");
-        const QStringList three{u"Technology"_s, u"Zoo"_s, u"apple"_s};
+        const QStringList three { u"Technology"_s, u"Zoo"_s, u"apple"_s };
         QTest::addRow("empty field") << three << QString() << three << u"3 categories — alphabetical"_s << QString();
-        QTest::addRow("trimmed, any case") << three << u"  TECH "_s << QStringList{u"Technology"_s}
-                                           << u"1 of 3 matching"_s << QString();
+        QTest::addRow("trimmed, any case")
+            << three << u"  TECH "_s << QStringList { u"Technology"_s } << u"1 of 3 matching"_s << QString();
         QTest::addRow("only spaces") << three << u"   "_s << three << u"3 of 3 matching"_s << QString();
         QTest::addRow("no match") << three << u" xyz"_s << QStringList() << u"0 of 3 matching"_s
                                   << u"No categories match \" xyz\""_s;
-        QTest::addRow("one category") << QStringList{u"Solo"_s} << QString() << QStringList{u"Solo"_s}
+        QTest::addRow("one category") << QStringList { u"Solo"_s } << QString() << QStringList { u"Solo"_s }
                                       << u"1 categories — alphabetical"_s << QString();
-        QTest::addRow("none at all") << QStringList() << QString() << QStringList()
-                                     << u"0 categories — alphabetical"_s << u"No categories yet"_s;
+        QTest::addRow("none at all") << QStringList() << QString() << QStringList() << u"0 categories — alphabetical"_s
+                                     << u"No categories yet"_s;
     }
 
     void search()
@@ -165,7 +164,7 @@ private Q_SLOTS:
 
     void pickColorStoresUpperCaseText()
     {
-        onlyCategories({u"Books"_s});
+        onlyCategories({ u"Books"_s });
         CategoryScreenState state;
         awaitTask(state._load());
         const QVariantMap entry = entryNamed(state, u"Books"_s);
@@ -186,7 +185,7 @@ private Q_SLOTS:
 
     void pickColorDismissedChangesNothing()
     {
-        onlyCategories({u"Books"_s});
+        onlyCategories({ u"Books"_s });
         CategoryScreenState state;
         awaitTask(state._load());
         QCoro::Task<> flow = state._pickColor(entryNamed(state, u"Books"_s));
@@ -198,13 +197,13 @@ private Q_SLOTS:
 
     void deleteUnusedAtOnce()
     {
-        onlyCategories({u"Books"_s, u"Music"_s});
+        onlyCategories({ u"Books"_s, u"Music"_s });
         CategoryScreenState state;
         awaitTask(state._load());
         QSignalSpy requested(state.deleteDialog(), &DialogRequest::requested);
         awaitTask(state._deleteCategory(entryNamed(state, u"Music"_s)));
         QCOMPARE(requested.size(), 0);
-        QCOMPARE(names(state.entries()), QStringList{u"Books"_s});
+        QCOMPARE(names(state.entries()), QStringList { u"Books"_s });
         QVERIFY(!storedColors().contains(u"Music"_s));
         QCOMPARE(Toast::instance()->text(), u"\"Music\" deleted"_s);
     }
@@ -214,10 +213,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("question");
-        QTest::addRow("one, cancelled") << 1 << false
-                                        << u"\"Books\" is used by 1 reference.\n\nThose references will be moved to \"General\"."_s;
-        QTest::addRow("two, deleted") << 2 << true
-                                      << u"\"Books\" is used by 2 references.\n\nThose references will be moved to \"General\"."_s;
+        QTest::addRow("one, cancelled")
+            << 1 << false << u"\"Books\" is used by 1 reference.\n\nThose references will be moved to \"General\"."_s;
+        QTest::addRow("two, deleted")
+            << 2 << true << u"\"Books\" is used by 2 references.\n\nThose references will be moved to \"General\"."_s;
     }
 
     void deleteUsedAsksFirst()
@@ -225,7 +224,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, confirm);
         QFETCH(QString, question);
-        onlyCategories({u"Books"_s, u"General"_s});
+        onlyCategories({ u"Books"_s, u"General"_s });
         QList<Reference> refs;
         for (int i = 0; i < count; ++i)
             refs.append(ref(u"r"_s + QString::number(i), u"Books"_s));
@@ -245,22 +244,22 @@ private Q_SLOTS:
 
         const CategoryCounts counts = awaitTask(DatabaseService::instance().getCategoryCounts());
         if (confirm) {
-            QCOMPARE(counts, (CategoryCounts{{u"General"_s, count}}));
-            QCOMPARE(names(state.entries()), QStringList{u"General"_s});
+            QCOMPARE(counts, (CategoryCounts { { u"General"_s, count } }));
+            QCOMPARE(names(state.entries()), QStringList { u"General"_s });
             QCOMPARE(Toast::instance()->text(), u"\"Books\" deleted"_s);
         } else {
-            QCOMPARE(counts, (CategoryCounts{{u"Books"_s, count}}));
+            QCOMPARE(counts, (CategoryCounts { { u"Books"_s, count } }));
             QCOMPARE(storedColors().value(u"Books"_s), u"#123456"_s);
-            QCOMPARE(names(state.entries()), (QStringList{u"Books"_s, u"General"_s}));
+            QCOMPARE(names(state.entries()), (QStringList { u"Books"_s, u"General"_s }));
             QVERIFY(!Toast::instance()->shown());
         }
     }
 
     void deleteGeneral()
     {
-        onlyCategories({u"General"_s, u"Books"_s});
+        onlyCategories({ u"General"_s, u"Books"_s });
         awaitTask(DatabaseService::instance().updateCategoryColor(u"General"_s, u"#FF0000"_s));
-        awaitTask(DatabaseService::instance().bulkInsert({ref(u"a"_s, u"General"_s)}));
+        awaitTask(DatabaseService::instance().bulkInsert({ ref(u"a"_s, u"General"_s) }));
         CategoryScreenState state;
         awaitTask(state._load());
 
@@ -268,7 +267,7 @@ private Q_SLOTS:
         QCoro::Task<> flow = state._deleteCategory(entryNamed(state, u"General"_s));
         state.deleteDialog()->answer(true);
         awaitTask(std::move(flow));
-        QCOMPARE(awaitTask(DatabaseService::instance().getCategoryCounts()), (CategoryCounts{{u"General"_s, 1}}));
+        QCOMPARE(awaitTask(DatabaseService::instance().getCategoryCounts()), (CategoryCounts { { u"General"_s, 1 } }));
         QCOMPARE(entryNamed(state, u"General"_s).value(u"color_hex"_s).toString(), u"#9CA3AF"_s);
         QCOMPARE(entryNamed(state, u"General"_s).value(u"count"_s).toInt(), 1);
 
@@ -276,7 +275,7 @@ private Q_SLOTS:
         awaitTask(DatabaseService::instance().deleteAll());
         awaitTask(state._load());
         awaitTask(state._deleteCategory(entryNamed(state, u"General"_s)));
-        QCOMPARE(names(state.entries()), QStringList{u"Books"_s});
+        QCOMPARE(names(state.entries()), QStringList { u"Books"_s });
     }
 
     void addCategory_data()
@@ -284,13 +283,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QColor>("color");
         QTest::addColumn<ColorTable>("stored");
-        const ColorTable before{{u"News"_s, u"#123456"_s}};
-        QTest::addRow("new name, trimmed") << u"  Science Fiction "_s << QColor(0x6C63FF)
-                                           << ColorTable{{u"News"_s, u"#123456"_s},
-                                                                     {u"Science Fiction"_s, u"#6C63FF"_s}};
+        const ColorTable before { { u"News"_s, u"#123456"_s } };
+        QTest::addRow("new name, trimmed")
+            << u"  Science Fiction "_s << QColor(0x6C63FF)
+            << ColorTable { { u"News"_s, u"#123456"_s }, { u"Science Fiction"_s, u"#6C63FF"_s } };
         QTest::addRow("other letter case is another name")
-            << u"news"_s << QColor(0x00ff7f)
-            << ColorTable{{u"News"_s, u"#123456"_s}, {u"news"_s, u"#00FF7F"_s}};
+            << u"news"_s << QColor(0x00ff7f) << ColorTable { { u"News"_s, u"#123456"_s }, { u"news"_s, u"#00FF7F"_s } };
         QTest::addRow("existing name keeps its colour") << u"News"_s << QColor(0xFF0000) << before;
         QTest::addRow("only spaces") << u"   "_s << QColor(0xFF0000) << before;
     }
@@ -300,12 +298,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QColor, color);
         QFETCH(ColorTable, stored);
-        onlyCategories({u"News"_s});
+        onlyCategories({ u"News"_s });
         CategoryScreenState state;
         awaitTask(state._load());
         QCoro::Task<> flow = state._addCategory();
         QVERIFY(state.newCategoryDialog()->pending());
-        state.newCategoryDialog()->answer(QVariantMap{{u"name"_s, typed}, {u"color"_s, color}});
+        state.newCategoryDialog()->answer(QVariantMap { { u"name"_s, typed }, { u"color"_s, color } });
         awaitTask(std::move(flow));
         QCOMPARE(storedColors(), stored);
         QCOMPARE(names(state.entries()), stored.keys());
@@ -353,7 +351,7 @@ private Q_SLOTS:
 
     void failedDeleteIsReported()
     {
-        onlyCategories({u"Books"_s});
+        onlyCategories({ u"Books"_s });
         CategoryScreenState state;
         awaitTask(state._load());
         executeSql(u"ALTER TABLE categories RENAME TO categories_away"_s);
@@ -364,7 +362,7 @@ private Q_SLOTS:
 
     void closedScreenDropsTheResult()
     {
-        onlyCategories({u"Books"_s});
+        onlyCategories({ u"Books"_s });
         auto state = std::make_unique<CategoryScreenState>();
         awaitTask(state->_load());
         QCoro::Task<> flow = state->_pickColor(entryNamed(*state, u"Books"_s));

@@ -1,11 +1,10 @@
 // The category bar's count loading and the reference card's flows, without a window.
 #include "await_task.h"
 #include "fake_platform.h"
-#include "temp_working_directory.h"
-
 #include "screens/category_bar.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
+#include "temp_working_directory.h"
 #include "widgets/reference_card.h"
 #include "widgets/toast.h"
 
@@ -28,9 +27,11 @@ void breakLibrary()
 {
     auto database = awaitTask(DatabaseService::instance().database());
     // Without its table every change and every reload fails.
-    database->run<void>([](sqlite3 *connection) {
-        sqlite3_exec(connection, "ALTER TABLE refs RENAME TO refs_away", nullptr, nullptr, nullptr);
-    }).waitForFinished();
+    database
+        ->run<void>([](sqlite3 *connection) {
+            sqlite3_exec(connection, "ALTER TABLE refs RENAME TO refs_away", nullptr, nullptr, nullptr);
+        })
+        .waitForFinished();
 }
 
 // Keeps the database thread busy for a moment, so that the next query cannot finish at once.
@@ -54,13 +55,12 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({makeReference(u"a"_s, u"zeta"_s), makeReference(u"b"_s, u"Zeta"_s),
-                                       makeReference(u"c"_s, u"Zeta"_s), makeReference(u"d"_s, u"Äpfel"_s),
-                                       makeReference(u"e"_s, u"Apple"_s)}));
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"zeta"_s), makeReference(u"b"_s, u"Zeta"_s),
+            makeReference(u"c"_s, u"Zeta"_s), makeReference(u"d"_s, u"Äpfel"_s), makeReference(u"e"_s, u"Apple"_s) }));
         CategoryBarState bar;
         bar.setAppState(&appState);
         QTRY_VERIFY(bar.loadsCompleted() > 0 && !bar.loading());
-        QCOMPARE(bar.names(), (QStringList{u"Apple"_s, u"Zeta"_s, u"zeta"_s, u"Äpfel"_s}));
+        QCOMPARE(bar.names(), (QStringList { u"Apple"_s, u"Zeta"_s, u"zeta"_s, u"Äpfel"_s }));
         QCOMPARE(bar.counts().value(u"Zeta"_s).toInt(), 2);
         QCOMPARE(bar.counts().value(u"zeta"_s).toInt(), 1);
         QCOMPARE(bar.colors().value(u"Apple"_s).value<QColor>(), QColor(0xFF9CA3AF));
@@ -77,12 +77,12 @@ private Q_SLOTS:
         bar.setAppState(&appState);
         QTRY_VERIFY(!bar.loading());
         // Every keystroke notifies; the counts still end on what the database holds last.
-        for (const QString &text : {u"a"_s, u"ab"_s, u"abc"_s})
+        for (const QString &text : { u"a"_s, u"ab"_s, u"abc"_s })
             appState.setSearch(text);
         auto add = appState.addReference(makeReference(u"new"_s, u"Fresh"_s));
         awaitTask(std::move(add));
         QTRY_VERIFY(!bar.loading());
-        QCOMPARE(bar.names(), QStringList{u"Fresh"_s});
+        QCOMPARE(bar.names(), QStringList { u"Fresh"_s });
         QCOMPARE(bar.counts().value(u"Fresh"_s).toInt(), 1);
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({makeReference(u"a"_s, u"One"_s)}));
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s) }));
         auto *bar = new CategoryBarState;
         QSignalSpy loaded(bar, &CategoryBarState::countsLoaded);
         holdDatabase(200);
@@ -115,10 +115,11 @@ private Q_SLOTS:
         bar.setAppState(&appState);
         QTRY_VERIFY(!bar.loading());
         // Stored behind AppState's back, so only the asked-for reload can show it.
-        awaitTask(DatabaseService::instance().bulkInsert({makeReference(u"a"_s, u"One"_s)}));
+        awaitTask(DatabaseService::instance().bulkInsert({ makeReference(u"a"_s, u"One"_s) }));
         auto database = awaitTask(DatabaseService::instance().database());
         const auto exec = [&database](const char *sql) {
-            database->run<void>([sql](sqlite3 *connection) { sqlite3_exec(connection, sql, nullptr, nullptr, nullptr); });
+            database->run<void>(
+                [sql](sqlite3 *connection) { sqlite3_exec(connection, sql, nullptr, nullptr, nullptr); });
         };
         exec("ALTER TABLE refs RENAME TO refs_away");
         holdDatabase(200);
@@ -144,7 +145,7 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({makeReference(u"a"_s, u"One"_s)}));
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s) }));
         ReferenceCardState card;
         card.setAppState(&appState);
         card.setReference(appState.filtered().constFirst());
@@ -165,7 +166,7 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({makeReference(u"a"_s, u"One"_s)}));
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s) }));
         auto *card = new ReferenceCardState;
         card->setAppState(&appState);
         card->setReference(appState.filtered().constFirst());
@@ -181,7 +182,7 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({makeReference(u"a"_s, u"One"_s, true)}));
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s, true) }));
         ReferenceCardState card;
         card.setAppState(&appState);
         card.setReference(appState.filtered().constFirst());

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void clipboardAddress_data()
     {
         QTest::addColumn<QVariant>("clipboard"); // invalid: unreadable
-        QTest::addColumn<QVariant>("address");   // invalid: none
+        QTest::addColumn<QVariant>("address"); // invalid: none
         QTest::addRow("https") << QVariant(u"https://a.example/x"_s) << QVariant(u"https://a.example/x"_s);
         QTest::addRow("http with blanks") << QVariant(u"\t http://a.example \n"_s) << QVariant(u"http://a.example"_s);
         QTest::addRow("capital scheme") << QVariant(u"HTTPS://A.EXAMPLE"_s) << QVariant();
@@ -45,10 +45,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("answer"); // invalid: dismissed
         QTest::addColumn<QStringList>("opened");
-        QTest::addRow("address") << QVariant(u"https://a.example"_s) << QStringList{u"https://a.example"_s};
-        QTest::addRow("spaces, untrimmed") << QVariant(u"   "_s) << QStringList{u"   "_s};
-        QTest::addRow("empty") << QVariant(QString()) << QStringList{};
-        QTest::addRow("dismissed") << QVariant() << QStringList{};
+        QTest::addRow("address") << QVariant(u"https://a.example"_s) << QStringList { u"https://a.example"_s };
+        QTest::addRow("spaces, untrimmed") << QVariant(u"   "_s) << QStringList { u"   "_s };
+        QTest::addRow("empty") << QVariant(QString()) << QStringList {};
+        QTest::addRow("dismissed") << QVariant() << QStringList {};
     }
     void dialogAnswer()
     {

@@ -1,13 +1,12 @@
 #include "await_task.h"
 #include "fake_platform.h"
 #include "reference_fields.h"
-#include "temp_working_directory.h"
-#include "test_database.h"
-
 #include "screens/settings_screen.h"
 #include "services/app_state.h"
 #include "services/csv_service.h"
 #include "services/database_service.h"
+#include "temp_working_directory.h"
+#include "test_database.h"
 #include "widgets/toast.h"
 
 #include <QCoro/QCoroFuture>
@@ -29,8 +28,8 @@ const QString kCsvData = QStringLiteral(NOOKMARK_TEST_DATA "/csv/");
 QList<Reference> library()
 {
     return {
-        Reference(0, u"https://example.com/b"_s, u"Beta, \"quoted\""_s, u"line one\nline two"_s, u"Books"_s,
-                  u"x, y"_s, true),
+        Reference(
+            0, u"https://example.com/b"_s, u"Beta, \"quoted\""_s, u"line one\nline two"_s, u"Books"_s, u"x, y"_s, true),
         Reference(0, u"https://www.youtube.com/watch?v=abc"_s, u"Alpha"_s, QString(), u"Music"_s, QString(), false),
         Reference(0, u"https://example.org/ü"_s, u"Gamma ü ✦"_s, u"d"_s, u"General"_s, u"z"_s, false),
     };
@@ -38,9 +37,8 @@ QList<Reference> library()
 
 void waitForIdle(const SettingsScreenState &state)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!state.exporting() && !state.importing() && !state.writingTemplate()
-                                 && !state.resetting(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !state.exporting() && !state.importing() && !state.writingTemplate() && !state.resetting(), 20000);
 }
 
 } // namespace
@@ -178,7 +176,7 @@ private Q_SLOTS:
 
         m_state->importCsv();
         waitForIdle(*m_state);
-        QCOMPARE(m_platform->filePicker->extensions, QStringList{u"csv"_s});
+        QCOMPARE(m_platform->filePicker->extensions, QStringList { u"csv"_s });
         QCOMPARE(lastMessage(), message);
         QCOMPARE(m_appState->totalCount(), total);
     }
@@ -298,7 +296,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QCOMPARE(SettingsScreenState::phoneUrl(u"+1 2025550143"_s), QUrl(u"tel:+12025550143"_s));
         QCOMPARE(SettingsScreenState::emailUrl(u"hello@nookmark.example.com"_s),
-                 QUrl(u"mailto:hello@nookmark.example.com"_s));
+            QUrl(u"mailto:hello@nookmark.example.com"_s));
 
         m_platform->urlLauncher->accept = accept;
         m_state->callContactPhone();
@@ -311,8 +309,7 @@ private Q_SLOTS:
         QCOMPARE(lastMessage().isEmpty(), message.isEmpty());
 
         m_state->emailContact();
-        QCOMPARE(m_platform->urlLauncher->opened.value(1),
-                 QUrl(u"mailto:"_s + SettingsScreenState::contactEmail()));
+        QCOMPARE(m_platform->urlLauncher->opened.value(1), QUrl(u"mailto:"_s + SettingsScreenState::contactEmail()));
     }
 };
 

@@ -9,8 +9,8 @@
 namespace {
 
 Reference makeReference(const QString &title, const QString &category, bool favourite, const QString &created,
-                        const QString &url = QStringLiteral("https://example.com/page"), const QString &tags = {},
-                        const QString &description = {})
+    const QString &url = QStringLiteral("https://example.com/page"), const QString &tags = {},
+    const QString &description = {})
 {
     return Reference(0, url, title, description, category, tags, favourite, std::nullopt, Timestamp::parse(created));
 }
@@ -27,20 +27,22 @@ QStringList titles(const QList<Reference> &references)
 QList<Reference> sampleLibrary()
 {
     return {
-        makeReference(QStringLiteral("alpha"), QStringLiteral("apple"), false, QStringLiteral("2024-01-01T10:00:00.000"),
-                      QStringLiteral("https://example.com/VIDEO-notes"), QStringLiteral("ai, tools")),
+        makeReference(QStringLiteral("alpha"), QStringLiteral("apple"), false,
+            QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("https://example.com/VIDEO-notes"),
+            QStringLiteral("ai, tools")),
         makeReference(QStringLiteral("Zulu"), QStringLiteral("Zoo"), true, QStringLiteral("2024-01-03T10:00:00.000"),
-                      QStringLiteral("https://youtu.be/xyz"), {}, QStringLiteral("has a blank")),
+            QStringLiteral("https://youtu.be/xyz"), {}, QStringLiteral("has a blank")),
         makeReference(QStringLiteral("beta"), QStringLiteral("Books"), true, QStringLiteral("2024-01-02T10:00:00.000"),
-                      QStringLiteral("https://en.wikipedia.org/wiki/Beta")),
-        makeReference(QStringLiteral("Gamma"), QStringLiteral("apple"), false, QStringLiteral("2024-01-04T10:00:00.000"),
-                      QStringLiteral("https://www.youtube.com/watch?v=1")),
+            QStringLiteral("https://en.wikipedia.org/wiki/Beta")),
+        makeReference(QStringLiteral("Gamma"), QStringLiteral("apple"), false,
+            QStringLiteral("2024-01-04T10:00:00.000"), QStringLiteral("https://www.youtube.com/watch?v=1")),
     };
 }
 
 Reference edited(const Reference &r, const QString &title, const QString &category)
 {
-    return Reference(r.sl(), r.url(), title, r.description(), category, r.tags(), r.isFavourite(), r.id(), r.createdAt());
+    return Reference(
+        r.sl(), r.url(), title, r.description(), category, r.tags(), r.isFavourite(), r.id(), r.createdAt());
 }
 
 } // namespace
@@ -76,7 +78,9 @@ private Q_SLOTS:
         QCOMPARE(state.favCount(), 2);
         QCOMPARE(state.ytCount(), 2);
         QCOMPARE(state.catCount(), 3);
-        QCOMPARE(titles(state.filtered()), (QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")}));
+        QCOMPARE(titles(state.filtered()),
+            (QStringList {
+                QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha") }));
         QCOMPARE(state.filteredModel()->rowCount(), 4);
     }
 
@@ -84,10 +88,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("newest") << QStringLiteral("newest") << QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")};
-        QTest::addRow("oldest") << QStringLiteral("oldest") << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Zulu"), QStringLiteral("Gamma")};
-        QTest::addRow("title lower-cased") << QStringLiteral("title") << QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("Gamma"), QStringLiteral("Zulu")};
-        QTest::addRow("unknown key") << QStringLiteral("whatever") << QStringList{QStringLiteral("Gamma"), QStringLiteral("Zulu"), QStringLiteral("beta"), QStringLiteral("alpha")};
+        QTest::addRow("newest") << QStringLiteral("newest")
+                                << QStringList { QStringLiteral("Gamma"), QStringLiteral("Zulu"),
+                                       QStringLiteral("beta"), QStringLiteral("alpha") };
+        QTest::addRow("oldest") << QStringLiteral("oldest")
+                                << QStringList { QStringLiteral("alpha"), QStringLiteral("beta"),
+                                       QStringLiteral("Zulu"), QStringLiteral("Gamma") };
+        QTest::addRow("title lower-cased") << QStringLiteral("title")
+                                           << QStringList { QStringLiteral("alpha"), QStringLiteral("beta"),
+                                                  QStringLiteral("Gamma"), QStringLiteral("Zulu") };
+        QTest::addRow("unknown key") << QStringLiteral("whatever")
+                                     << QStringList { QStringLiteral("Gamma"), QStringLiteral("Zulu"),
+                                            QStringLiteral("beta"), QStringLiteral("alpha") };
     }
     void sorting()
     {
@@ -113,7 +125,9 @@ private Q_SLOTS:
         QStringList categories;
         for (const Reference &reference : state.filtered())
             categories.append(reference.category());
-        QCOMPARE(categories, (QStringList{QStringLiteral("Books"), QStringLiteral("Zoo"), QStringLiteral("apple"), QStringLiteral("apple")}));
+        QCOMPARE(categories,
+            (QStringList {
+                QStringLiteral("Books"), QStringLiteral("Zoo"), QStringLiteral("apple"), QStringLiteral("apple") }));
         state.setSortBy(QStringLiteral("favourite"));
         QVERIFY(state.filtered()[0].isFavourite() && state.filtered()[1].isFavourite());
         QVERIFY(!state.filtered()[2].isFavourite() && !state.filtered()[3].isFavourite());
@@ -124,21 +138,37 @@ private Q_SLOTS:
     // lower-cased titles compared by UTF-16 code unit; equal ones keep the load order.
     void titleAndCategoryOrdersMatchThePlainRule()
     {
-        const QStringList titleTexts{
-            QStringLiteral("Learning to learn, part 2"), QStringLiteral("learning to learn, part 1"),
-            QStringLiteral("LEARNING TO LEARN"), QStringLiteral("Learning"), QString(), QStringLiteral("learning to"),
-            QStringLiteral("Étude"), QStringLiteral("étude b"), QStringLiteral("zebra"), QStringLiteral("\u212Aelvin"),
-            QStringLiteral("kettle"), QStringLiteral("\u0130stanbul"), QStringLiteral("istanbul"), QStringLiteral("ÿes"),
-            QStringLiteral("\u0178es"), QStringLiteral("日本"), QStringLiteral("🚀 launch"), QStringLiteral("\uFFFDend"),
-            QStringLiteral("same"), QStringLiteral("Same"), QStringLiteral("a\u0000b"), QStringLiteral("a"),
+        const QStringList titleTexts {
+            QStringLiteral("Learning to learn, part 2"),
+            QStringLiteral("learning to learn, part 1"),
+            QStringLiteral("LEARNING TO LEARN"),
+            QStringLiteral("Learning"),
+            QString(),
+            QStringLiteral("learning to"),
+            QStringLiteral("Étude"),
+            QStringLiteral("étude b"),
+            QStringLiteral("zebra"),
+            QStringLiteral("\u212Aelvin"),
+            QStringLiteral("kettle"),
+            QStringLiteral("\u0130stanbul"),
+            QStringLiteral("istanbul"),
+            QStringLiteral("ÿes"),
+            QStringLiteral("\u0178es"),
+            QStringLiteral("日本"),
+            QStringLiteral("🚀 launch"),
+            QStringLiteral("\uFFFDend"),
+            QStringLiteral("same"),
+            QStringLiteral("Same"),
+            QStringLiteral("a\u0000b"),
+            QStringLiteral("a"),
             QStringLiteral(""),
         };
-        const QStringList categoryTexts{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("Zoo"),
-                                        QStringLiteral("b"), QStringLiteral("Äpfel")};
+        const QStringList categoryTexts { QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
+            QStringLiteral("Zoo"), QStringLiteral("b"), QStringLiteral("Äpfel") };
         QList<Reference> library;
         for (int i = 0; i < titleTexts.size(); ++i) {
             library.append(makeReference(titleTexts[i], categoryTexts[i % categoryTexts.size()], false,
-                                         QStringLiteral("2024-01-01T10:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))));
+                QStringLiteral("2024-01-01T10:00:%1.000").arg(i, 2, 10, QLatin1Char('0'))));
         }
         TempWorkingDirectory dir;
         AppState state;
@@ -148,13 +178,13 @@ private Q_SLOTS:
 
         QList<Reference> expected = loaded;
         std::stable_sort(expected.begin(), expected.end(),
-                         [](const Reference &a, const Reference &b) { return a.title().toLower() < b.title().toLower(); });
+            [](const Reference &a, const Reference &b) { return a.title().toLower() < b.title().toLower(); });
         state.setSortBy(QStringLiteral("title"));
         QCOMPARE(state.filtered(), expected);
 
         expected = loaded;
         std::stable_sort(expected.begin(), expected.end(),
-                         [](const Reference &a, const Reference &b) { return a.category() < b.category(); });
+            [](const Reference &a, const Reference &b) { return a.category() < b.category(); });
         state.setSortBy(QStringLiteral("category"));
         QCOMPARE(state.filtered(), expected);
         state.setCategory(QStringLiteral("b"));
@@ -173,18 +203,19 @@ private Q_SLOTS:
                 QString description(length, u'a');
                 description.replace(at, 3, QStringLiteral("QzX"));
                 library.append(makeReference(QStringLiteral("r%1-%2").arg(length).arg(at), QStringLiteral("c"), false,
-                                             QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {}, description));
+                    QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {}, description));
             }
             library.append(makeReference(QStringLiteral("plain%1").arg(length), QStringLiteral("c"), false,
-                                         QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {},
-                                         QString(length, u'a') + QStringLiteral("q")));
+                QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {},
+                QString(length, u'a') + QStringLiteral("q")));
         }
         TempWorkingDirectory dir;
         AppState state;
         awaitTask(state.init());
         awaitTask(state.bulkImport(library));
-        for (const QString &query : {QStringLiteral("q"), QStringLiteral("qz"), QStringLiteral("QZX"), QStringLiteral("zxa"),
-                                     QStringLiteral("aaaq"), QStringLiteral("xq"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaq")}) {
+        for (const QString &query :
+            { QStringLiteral("q"), QStringLiteral("qz"), QStringLiteral("QZX"), QStringLiteral("zxa"),
+                QStringLiteral("aaaq"), QStringLiteral("xq"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaq") }) {
             QStringList expected;
             for (const Reference &reference : state.allReferences()) {
                 const QString lowered = query.toLower();
@@ -195,7 +226,7 @@ private Q_SLOTS:
             expected.sort();
             // From a query it does not extend (one scan of all text), and while typing it (each
             // previous match tested again).
-            for (const QString &before : {QStringLiteral("#"), QString()}) {
+            for (const QString &before : { QStringLiteral("#"), QString() }) {
                 state.setSearch(before);
                 state.setSearch(query);
                 QStringList found = titles(state.filtered());
@@ -211,16 +242,24 @@ private Q_SLOTS:
         QTest::addColumn<bool>("favouritesOnly");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("category exact") << QStringLiteral("apple") << false << QString() << QStringList{QStringLiteral("Gamma"), QStringLiteral("alpha")};
+        QTest::addRow("category exact") << QStringLiteral("apple") << false << QString()
+                                        << QStringList { QStringLiteral("Gamma"), QStringLiteral("alpha") };
         QTest::addRow("category case-sensitive") << QStringLiteral("Apple") << false << QString() << QStringList();
-        QTest::addRow("favourites") << QStringLiteral("All") << true << QString() << QStringList{QStringLiteral("Zulu"), QStringLiteral("beta")};
-        QTest::addRow("capitals match lower-case url") << QStringLiteral("All") << false << QStringLiteral("WIKIPEDIA") << QStringList{QStringLiteral("beta")};
-        QTest::addRow("lower-case matches capitals in url") << QStringLiteral("All") << false << QStringLiteral("video") << QStringList{QStringLiteral("alpha")};
-        QTest::addRow("tags") << QStringLiteral("All") << false << QStringLiteral("tools") << QStringList{QStringLiteral("alpha")};
-        QTest::addRow("one blank") << QStringLiteral("All") << false << QStringLiteral(" ") << QStringList{QStringLiteral("Zulu"), QStringLiteral("alpha")};
+        QTest::addRow("favourites") << QStringLiteral("All") << true << QString()
+                                    << QStringList { QStringLiteral("Zulu"), QStringLiteral("beta") };
+        QTest::addRow("capitals match lower-case url")
+            << QStringLiteral("All") << false << QStringLiteral("WIKIPEDIA") << QStringList { QStringLiteral("beta") };
+        QTest::addRow("lower-case matches capitals in url")
+            << QStringLiteral("All") << false << QStringLiteral("video") << QStringList { QStringLiteral("alpha") };
+        QTest::addRow("tags") << QStringLiteral("All") << false << QStringLiteral("tools")
+                              << QStringList { QStringLiteral("alpha") };
+        QTest::addRow("one blank") << QStringLiteral("All") << false << QStringLiteral(" ")
+                                   << QStringList { QStringLiteral("Zulu"), QStringLiteral("alpha") };
         QTest::addRow("no trimming") << QStringLiteral("All") << false << QStringLiteral(" beta") << QStringList();
-        QTest::addRow("not across fields") << QStringLiteral("All") << false << QStringLiteral("alphaai") << QStringList();
-        QTest::addRow("everything combined") << QStringLiteral("apple") << false << QStringLiteral("youtube") << QStringList{QStringLiteral("Gamma")};
+        QTest::addRow("not across fields")
+            << QStringLiteral("All") << false << QStringLiteral("alphaai") << QStringList();
+        QTest::addRow("everything combined")
+            << QStringLiteral("apple") << false << QStringLiteral("youtube") << QStringList { QStringLiteral("Gamma") };
     }
     void filters()
     {
@@ -245,8 +284,8 @@ private Q_SLOTS:
         AppState state;
         awaitTask(state.init());
         awaitTask(state.bulkImport(sampleLibrary()));
-        const QStringList steps{QStringLiteral("b"), QStringLiteral("be"), QStringLiteral("bet"), QStringLiteral("be"),
-                                QStringLiteral("a"), QStringLiteral("al"), QString()};
+        const QStringList steps { QStringLiteral("b"), QStringLiteral("be"), QStringLiteral("bet"),
+            QStringLiteral("be"), QStringLiteral("a"), QStringLiteral("al"), QString() };
         // Compare every step with a fresh state that is given the final query at once.
         for (const QString &query : steps) {
             state.setSearch(query);
@@ -256,13 +295,13 @@ private Q_SLOTS:
             QCOMPARE(titles(state.filtered()), titles(fresh.filtered()));
         }
         state.setSearch(QStringLiteral("bet"));
-        QCOMPARE(titles(state.filtered()), QStringList{QStringLiteral("beta")});
+        QCOMPARE(titles(state.filtered()), QStringList { QStringLiteral("beta") });
     }
 
     void ordersFollowChangesAfterReload_data()
     {
         QTest::addColumn<QString>("change");
-        for (const char *change : {"toggle favourite", "rename", "move category", "delete", "add"})
+        for (const char *change : { "toggle favourite", "rename", "move category", "delete", "add" })
             QTest::addRow("%s", change) << QString::fromLatin1(change);
     }
 
@@ -275,8 +314,8 @@ private Q_SLOTS:
         AppState state;
         awaitTask(state.init());
         awaitTask(state.bulkImport(sampleLibrary()));
-        const QStringList keys{QStringLiteral("newest"), QStringLiteral("oldest"), QStringLiteral("title"),
-                               QStringLiteral("category"), QStringLiteral("favourite")};
+        const QStringList keys { QStringLiteral("newest"), QStringLiteral("oldest"), QStringLiteral("title"),
+            QStringLiteral("category"), QStringLiteral("favourite") };
         for (const QString &key : keys) // every order built before the change
             state.setSortBy(key);
 
@@ -290,8 +329,8 @@ private Q_SLOTS:
         } else if (change == QLatin1String("delete")) {
             awaitTask(state.deleteReference(target.id()));
         } else {
-            awaitTask(state.addReference(makeReference(QStringLiteral("Mid"), QStringLiteral("Cats"), true,
-                                                       QStringLiteral("2024-01-02T12:00:00.000"))));
+            awaitTask(state.addReference(makeReference(
+                QStringLiteral("Mid"), QStringLiteral("Cats"), true, QStringLiteral("2024-01-02T12:00:00.000"))));
         }
 
         AppState fresh;
@@ -342,9 +381,9 @@ private Q_SLOTS:
         AppState state;
         awaitTask(state.init());
         awaitTask(state.bulkImport(sampleLibrary()));
-        QCOMPARE(titles(state.getFavourites()), (QStringList{QStringLiteral("Zulu"), QStringLiteral("beta")}));
+        QCOMPARE(titles(state.getFavourites()), (QStringList { QStringLiteral("Zulu"), QStringLiteral("beta") }));
         state.setSearch(QStringLiteral("wiki"));
-        QCOMPARE(titles(state.getFavourites()), QStringList{QStringLiteral("beta")});
+        QCOMPARE(titles(state.getFavourites()), QStringList { QStringLiteral("beta") });
         QCOMPARE(state.favouritesModel()->rowCount(), 1);
         state.setSearch(QString());
         state.setCategory(QStringLiteral("apple"));
@@ -357,7 +396,8 @@ private Q_SLOTS:
         AppState state;
         awaitTask(state.init());
         QSignalSpy changed(&state, &AppState::changed);
-        awaitTask(state.addReference(makeReference(QStringLiteral("one"), QStringLiteral("AI"), false, QStringLiteral("2024-01-01T00:00:00"))));
+        awaitTask(state.addReference(
+            makeReference(QStringLiteral("one"), QStringLiteral("AI"), false, QStringLiteral("2024-01-01T00:00:00"))));
         QCOMPARE(changed.count(), 1);
         const Reference added = state.allReferences().value(0);
         QCOMPARE(added.sl(), 1);
@@ -370,7 +410,7 @@ private Q_SLOTS:
         QCOMPARE(state.favCount(), 1);
 
         const Reference edited(added.sl(), added.url(), QStringLiteral("renamed"), {}, QStringLiteral("AI"), {}, false,
-                               added.id(), added.createdAt());
+            added.id(), added.createdAt());
         awaitTask(state.updateReference(edited));
         QCOMPARE(state.allReferences().value(0).title(), QStringLiteral("renamed"));
         awaitTask(state.deleteReference(added.id()));
@@ -403,9 +443,12 @@ private Q_SLOTS:
         awaitTask(state.bulkImport(sampleLibrary()));
         QSignalSpy changed(&state, &AppState::changed);
         // A NOT NULL violation on the title makes the insert fail.
-        const Reference broken = Reference::fromMap({{QStringLiteral("id"), QStringLiteral("x")}});
+        const Reference broken = Reference::fromMap({ { QStringLiteral("id"), QStringLiteral("x") } });
         auto database = awaitTask(DatabaseService::instance().database());
-        database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs BEGIN SELECT RAISE(ABORT, 'disk is full'); END")).waitForFinished();
+        database
+            ->execute(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE INSERT ON refs BEGIN SELECT RAISE(ABORT, 'disk is full'); END"))
+            .waitForFinished();
         bool failed = false;
         try {
             awaitTask(state.addReference(broken));

@@ -1,5 +1,5 @@
-#include "services/database_service.h"
 #include "await_task.h"
+#include "services/database_service.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 
@@ -69,15 +69,18 @@ private Q_SLOTS:
         QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
         QVERIFY(QFile::exists(dir.path() + QStringLiteral("/.nookmark/data/databases/nookmark.db")));
         QCOMPARE(readFile(QStringLiteral("PRAGMA user_version")).value(0).value(0), QStringLiteral("1"));
-        const auto tables = readFile(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        const auto tables = readFile(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
         QCOMPARE(tables.size(), 2);
         QCOMPARE(tables[0][1], DatabaseService::categoriesTableSql());
         QCOMPARE(tables[1][1], DatabaseService::refsTableSql());
         const auto seeds = readFile(QStringLiteral("SELECT id, name, color_hex FROM categories ORDER BY id"));
         QCOMPARE(seeds.size(), 14);
-        QCOMPARE(seeds.first(), (QStringList{QStringLiteral("1"), QStringLiteral("AI"), QStringLiteral("#6C63FF")}));
-        QCOMPARE(seeds[12], (QStringList{QStringLiteral("13"), QStringLiteral("Location"), QStringLiteral("#34D399")}));
-        QCOMPARE(seeds.last(), (QStringList{QStringLiteral("14"), QStringLiteral("General"), QStringLiteral("#9CA3AF")}));
+        QCOMPARE(seeds.first(), (QStringList { QStringLiteral("1"), QStringLiteral("AI"), QStringLiteral("#6C63FF") }));
+        QCOMPARE(
+            seeds[12], (QStringList { QStringLiteral("13"), QStringLiteral("Location"), QStringLiteral("#34D399") }));
+        QCOMPARE(
+            seeds.last(), (QStringList { QStringLiteral("14"), QStringLiteral("General"), QStringLiteral("#9CA3AF") }));
 
         const auto categories = awaitTask(db().getCategories());
         QCOMPARE(categories.size(), 14);
@@ -95,7 +98,7 @@ private Q_SLOTS:
         db().resetForTesting();
         QCOMPARE(awaitTask(db().getCategories()).size(), 15);
         QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0),
-                 QStringLiteral("#000000"));
+            QStringLiteral("#000000"));
     }
 
     void twoOperationsBeforeOpenShareOneConnection()
@@ -132,8 +135,8 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         awaitTask(db().insertReference(makeReference(QStringLiteral("a"), QStringLiteral("AI"), 99)));
         QCOMPARE(awaitTask(db().getAllReferences()).value(0).sl(), 1);
-        awaitTask(db().bulkInsert({makeReference(QStringLiteral("b"), QStringLiteral("AI"), 2),
-                                        makeReference(QStringLiteral("c"), QStringLiteral("AI"), 5)}));
+        awaitTask(db().bulkInsert({ makeReference(QStringLiteral("b"), QStringLiteral("AI"), 2),
+            makeReference(QStringLiteral("c"), QStringLiteral("AI"), 5) }));
         awaitTask(db().insertReference(makeReference(QStringLiteral("d"))));
         auto all = awaitTask(db().getAllReferences());
         QCOMPARE(all.size(), 4);
@@ -181,12 +184,12 @@ private Q_SLOTS:
     {
         TempWorkingDirectory dir;
         const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE refs; -- 🚀 Café 日本");
-        const QList<Reference> batch{
+        const QList<Reference> batch {
             Reference(7, tricky, QStringLiteral("t1"), tricky, QStringLiteral("Books"), QStringLiteral("a, b"), true,
-                      QStringLiteral("id-1"), Timestamp::parse(QStringLiteral("2024-02-03T04:05:06.789123")),
-                      Timestamp::parse(QStringLiteral("2024-02-04T00:00:00.000Z"))),
-            Reference(3, QStringLiteral("https://example.com"), QString(), QString(), QStringLiteral("General"), QString(),
-                      false, QStringLiteral("id-2")),
+                QStringLiteral("id-1"), Timestamp::parse(QStringLiteral("2024-02-03T04:05:06.789123")),
+                Timestamp::parse(QStringLiteral("2024-02-04T00:00:00.000Z"))),
+            Reference(3, QStringLiteral("https://example.com"), QString(), QString(), QStringLiteral("General"),
+                QString(), false, QStringLiteral("id-2")),
         };
         awaitTask(db().bulkInsert(batch));
         const QList<Reference> back = awaitTask(db().getAllReferences()); // in sl order
@@ -195,26 +198,29 @@ private Q_SLOTS:
         QCOMPARE(back[0], batch[1]);
         QCOMPARE(readFile(QStringLiteral("SELECT id, sl, is_favourite, created_at, updated_at, typeof(description) "
                                          "FROM refs WHERE sl = 7")),
-                 (QList<QStringList>{{QStringLiteral("id-1"), QStringLiteral("7"), QStringLiteral("1"),
-                                      QStringLiteral("2024-02-03T04:05:06.789123"), QStringLiteral("2024-02-04T00:00:00.000Z"),
-                                      QStringLiteral("text")}}));
+            (QList<QStringList> { { QStringLiteral("id-1"), QStringLiteral("7"), QStringLiteral("1"),
+                QStringLiteral("2024-02-03T04:05:06.789123"), QStringLiteral("2024-02-04T00:00:00.000Z"),
+                QStringLiteral("text") } }));
 
         // The same id replaces the row; a failure on a later row keeps none of the batch.
         executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.id = 'id-bad' "
                                   "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
-        const Reference renamed(7, tricky, QStringLiteral("renamed"), tricky, QStringLiteral("Books"), {}, true, QStringLiteral("id-1"));
-        const Reference bad(9, QStringLiteral("u"), QStringLiteral("bad"), {}, QStringLiteral("General"), {}, false, QStringLiteral("id-bad"));
+        const Reference renamed(
+            7, tricky, QStringLiteral("renamed"), tricky, QStringLiteral("Books"), {}, true, QStringLiteral("id-1"));
+        const Reference bad(9, QStringLiteral("u"), QStringLiteral("bad"), {}, QStringLiteral("General"), {}, false,
+            QStringLiteral("id-bad"));
         bool failed = false;
         try {
-            awaitTask(db().bulkInsert({renamed, bad}));
+            awaitTask(db().bulkInsert({ renamed, bad }));
         } catch (const SqliteError &error) {
             failed = error.message().contains(QStringLiteral("disk is full"));
         }
         QVERIFY(failed);
         QCOMPARE(awaitTask(db().getAllReferences()), back);
         executeSql(QStringLiteral("DROP TRIGGER refuse"));
-        awaitTask(db().bulkInsert({renamed}));
-        QCOMPARE(readFile(QStringLiteral("SELECT title FROM refs WHERE id = 'id-1'")), QList<QStringList>{{QStringLiteral("renamed")}});
+        awaitTask(db().bulkInsert({ renamed }));
+        QCOMPARE(readFile(QStringLiteral("SELECT title FROM refs WHERE id = 'id-1'")),
+            QList<QStringList> { { QStringLiteral("renamed") } });
         QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("2"));
     }
 
@@ -231,8 +237,8 @@ private Q_SLOTS:
         awaitTask(db().toggleFavourite(stored.id(), true));
         QCOMPARE(readFile(QStringLiteral("SELECT is_favourite FROM refs")).value(0).value(0), QStringLiteral("1"));
 
-        const Reference edited(stored.sl(), stored.url(), QStringLiteral("edited"), QStringLiteral("d"), QStringLiteral("Books"),
-                               QStringLiteral("x, y"), false, stored.id(), stored.createdAt());
+        const Reference edited(stored.sl(), stored.url(), QStringLiteral("edited"), QStringLiteral("d"),
+            QStringLiteral("Books"), QStringLiteral("x, y"), false, stored.id(), stored.createdAt());
         awaitTask(db().updateReference(edited));
         const Reference back = awaitTask(db().getAllReferences()).value(0);
         QCOMPARE(back.title(), QStringLiteral("edited"));
@@ -252,8 +258,9 @@ private Q_SLOTS:
 
         // Another program is half-way through reading the file: its shared lock blocks writers.
         sqlite3 *reader = nullptr;
-        QCOMPARE(sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
-                 SQLITE_OK);
+        QCOMPARE(sqlite3_open_v2(
+                     DatabaseService::databasePath().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
         sqlite3_stmt *statement = nullptr;
         QCOMPARE(sqlite3_prepare_v2(reader, "SELECT id FROM refs", -1, &statement, nullptr), SQLITE_OK);
         QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
@@ -272,44 +279,52 @@ private Q_SLOTS:
     {
         TempWorkingDirectory dir;
         awaitTask(db().addCategory(QStringLiteral("AI"), QStringLiteral("#111111")));
-        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0), QStringLiteral("#6C63FF"));
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0),
+            QStringLiteral("#6C63FF"));
         awaitTask(db().addCategory(QStringLiteral("ai")));
         awaitTask(db().updateCategoryColor(QStringLiteral("Brand new"), QStringLiteral("#ABCDEF")));
-        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0), QStringLiteral("#ABCDEF"));
+        QCOMPARE(
+            readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0),
+            QStringLiteral("#ABCDEF"));
         const auto names = awaitTask(db().getCategories());
         QCOMPARE(names.size(), 16);
         QCOMPARE(names.last().value(QStringLiteral("name")).toString(), QStringLiteral("ai"));
 
-        awaitTask(db().bulkInsert({makeReference(QStringLiteral("1"), QStringLiteral("Music"), 1),
-                                        makeReference(QStringLiteral("2"), QStringLiteral("Music"), 2),
-                                        makeReference(QStringLiteral("3"), QStringLiteral("Music"), 3),
-                                        makeReference(QStringLiteral("4"), QStringLiteral("zeta"), 4),
-                                        makeReference(QStringLiteral("5"), QStringLiteral("General"), 5)}));
+        awaitTask(db().bulkInsert({ makeReference(QStringLiteral("1"), QStringLiteral("Music"), 1),
+            makeReference(QStringLiteral("2"), QStringLiteral("Music"), 2),
+            makeReference(QStringLiteral("3"), QStringLiteral("Music"), 3),
+            makeReference(QStringLiteral("4"), QStringLiteral("zeta"), 4),
+            makeReference(QStringLiteral("5"), QStringLiteral("General"), 5) }));
         const CategoryCounts counts = awaitTask(db().getCategoryCounts());
         QCOMPARE(counts.first(), (std::pair<QString, int>(QStringLiteral("Music"), 3)));
         QCOMPARE(counts.size(), 3);
         QCOMPARE(awaitTask(db().getCategoryNames()),
-                 (QStringList{QStringLiteral("General"), QStringLiteral("Music"), QStringLiteral("zeta")}));
+            (QStringList { QStringLiteral("General"), QStringLiteral("Music"), QStringLiteral("zeta") }));
 
         const auto all = awaitTask(db().getAllReferences());
         const QString otherBefore = updatedAtOf(all[3].id());
         QTest::qWait(2);
         awaitTask(db().deleteCategoryAndReassign(QStringLiteral("Music")));
-        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0), QStringLiteral("4"));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
+            QStringLiteral("4"));
         QVERIFY(updatedAtOf(all[0].id()) != all[0].updatedAt().toText());
         QCOMPARE(updatedAtOf(all[3].id()), otherBefore);
         QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'Music'")).isEmpty());
 
         awaitTask(db().deleteCategoryAndReassign(QStringLiteral("General")));
         QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'General'")).isEmpty());
-        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0), QStringLiteral("4"));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
+            QStringLiteral("4"));
 
         awaitTask(db().deleteCategory(QStringLiteral("zeta")));
-        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'zeta'")).value(0).value(0), QStringLiteral("1"));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'zeta'")).value(0).value(0),
+            QStringLiteral("1"));
 
         awaitTask(db().deleteAll());
         QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
-        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0), QStringLiteral("#ABCDEF"));
+        QCOMPARE(
+            readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0),
+            QStringLiteral("#ABCDEF"));
     }
 
     void failedBatchLeavesTableAsItWas()
@@ -317,13 +332,14 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         awaitTask(db().insertReference(makeReference(QStringLiteral("kept"))));
         // A NULL title breaks NOT NULL half-way through the batch.
-        const QVariantMap broken{{QStringLiteral("id"), QStringLiteral("b")}};
-        QList<Reference> batch{makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y"))};
+        const QVariantMap broken { { QStringLiteral("id"), QStringLiteral("b") } };
+        QList<Reference> batch { makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y")) };
         auto database = awaitTask(db().database());
         SqliteDatabase::Batch raw;
         for (const Reference &reference : batch)
             raw.insert(QStringLiteral("refs"), reference.toMap());
-        raw.insert(QStringLiteral("refs"), {{QStringLiteral("id"), QStringLiteral("z")}, {QStringLiteral("title"), QVariant()}});
+        raw.insert(QStringLiteral("refs"),
+            { { QStringLiteral("id"), QStringLiteral("z") }, { QStringLiteral("title"), QVariant() } });
         bool failed = false;
         try {
             database->commit(raw).waitForFinished();

@@ -13,8 +13,8 @@ Q_DECLARE_METATYPE(StubResponse)
 
 char *toString(const ParsedLink &link)
 {
-    return QTest::toString(u"(%1 | %2 | %3 | %4)"_s.arg(link.title(), link.description(), link.category(),
-                                                         link.tags().join(u"; ")));
+    return QTest::toString(
+        u"(%1 | %2 | %3 | %4)"_s.arg(link.title(), link.description(), link.category(), link.tags().join(u"; ")));
 }
 
 namespace {
@@ -22,7 +22,7 @@ namespace {
 StubResponse html(const QByteArray &body, const QByteArray &contentType = "text/html; charset=utf-8")
 {
     StubResponse response;
-    response.headers = {{"Content-Type", contentType}};
+    response.headers = { { "Content-Type", contentType } };
     response.body = body;
     return response;
 }
@@ -31,7 +31,7 @@ StubResponse redirectTo(const QByteArray &location)
 {
     StubResponse response;
     response.status = 302;
-    response.headers = {{"Location", location}};
+    response.headers = { { "Location", location } };
     return response;
 }
 
@@ -51,8 +51,8 @@ ParsedLink parse(const QString &url)
 const QStringList &requestedHosts()
 {
     // Every host a test names; all of them are served by the stub.
-    static const QStringList hosts = {u"www.youtube.com"_s, u"youtube.com"_s, u"youtu.be"_s,
-                                      u"www.bbc.co.uk"_s,   u"www.example.org"_s, u"news.google.com"_s};
+    static const QStringList hosts = { u"www.youtube.com"_s, u"youtube.com"_s, u"youtu.be"_s, u"www.bbc.co.uk"_s,
+        u"www.example.org"_s, u"news.google.com"_s };
     return hosts;
 }
 
@@ -88,8 +88,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("tags");
 
-        const QStringList youTube = {u"YouTube"_s, u"Video"_s};
-        const QStringList wikipedia = {u"Wikipedia"_s, u"Reference"_s};
+        const QStringList youTube = { u"YouTube"_s, u"Video"_s };
+        const QStringList wikipedia = { u"Wikipedia"_s, u"Reference"_s };
         QTest::addRow("youtube shorts path") << u"https://www.youtube.com/shorts/abc"_s << u"YouTube Video"_s
                                              << u"YouTube video"_s << u"Technology"_s << youTube;
         QTest::addRow("youtube channel") << u"https://www.youtube.com/@somechannel"_s << u"YouTube Video"_s
@@ -100,35 +100,35 @@ private Q_SLOTS:
         QTest::addRow("wikipedia slash and plus kept")
             << u"https://en.wikipedia.org/wiki/AC/DC+more?action=edit"_s << u"AC/DC+more"_s
             << u"Wikipedia: AC/DC+more"_s << u"Books"_s << wikipedia;
-        QTest::addRow("wikipedia unencoded letters") << u"https://de.wikipedia.org/wiki/Köln"_s << u"Köln"_s
-                                                     << u"Wikipedia: Köln"_s << u"Books"_s << wikipedia;
+        QTest::addRow("wikipedia unencoded letters")
+            << u"https://de.wikipedia.org/wiki/Köln"_s << u"Köln"_s << u"Wikipedia: Köln"_s << u"Books"_s << wikipedia;
         QTest::addRow("wikipedia long article cut")
             << u"https://en.wikipedia.org/wiki/"_s + QString(1200, u'A') << QString(1000, u'A')
             << u"Wikipedia: "_s + QString(1000, u'A') << u"Books"_s << wikipedia;
         QTest::addRow("wikipedia without article") << u"https://www.wikipedia.org/"_s << u"Wikipedia Article"_s
                                                    << u"Wikipedia: Wikipedia Article"_s << u"Books"_s << wikipedia;
-        QTest::addRow("wikipedia bad escape") << u"https://en.wikipedia.org/wiki/100%_sure"_s << u"en.wikipedia.org"_s
-                                              << u"Reference from en.wikipedia.org"_s << u"General"_s
-                                              << QStringList{u"en"_s};
-        QTest::addRow("wikipedia invalid utf-8") << u"https://en.wikipedia.org/wiki/Bad%C3%28"_s
-                                                 << u"en.wikipedia.org"_s << u"Reference from en.wikipedia.org"_s
-                                                 << u"General"_s << QStringList{u"en"_s};
-        const QStringList maps = {u"Maps"_s, u"Location"_s};
+        QTest::addRow("wikipedia bad escape")
+            << u"https://en.wikipedia.org/wiki/100%_sure"_s << u"en.wikipedia.org"_s
+            << u"Reference from en.wikipedia.org"_s << u"General"_s << QStringList { u"en"_s };
+        QTest::addRow("wikipedia invalid utf-8")
+            << u"https://en.wikipedia.org/wiki/Bad%C3%28"_s << u"en.wikipedia.org"_s
+            << u"Reference from en.wikipedia.org"_s << u"General"_s << QStringList { u"en"_s };
+        const QStringList maps = { u"Maps"_s, u"Location"_s };
         QTest::addRow("maps short link") << u"https://maps.app.goo.gl/xyz"_s << u"Google Maps Location"_s
                                          << u"Location on Google Maps"_s << u"Location"_s << maps;
         QTest::addRow("maps path") << u"https://www.google.com/maps/place/Somewhere"_s << u"Google Maps Location"_s
                                    << u"Location on Google Maps"_s << u"Location"_s << maps;
         QTest::addRow("unparsable") << u"http://[::1"_s << u"Unknown source"_s << u"Reference from Unknown source"_s
-                                    << u"General"_s << QStringList{u"Unknown source"_s};
+                                    << u"General"_s << QStringList { u"Unknown source"_s };
         QTest::addRow("bad port") << u"http://example.org:99999/"_s << u"Unknown source"_s
                                   << u"Reference from Unknown source"_s << u"General"_s
-                                  << QStringList{u"Unknown source"_s};
+                                  << QStringList { u"Unknown source"_s };
         QTest::addRow("single word") << u"bookmark"_s << QString() << u"Reference from "_s << u"General"_s
-                                     << QStringList{QString()};
-        QTest::addRow("host and path without scheme") << u"example.org/page"_s << QString() << u"Reference from "_s
-                                                      << u"General"_s << QStringList{QString()};
+                                     << QStringList { QString() };
+        QTest::addRow("host and path without scheme")
+            << u"example.org/page"_s << QString() << u"Reference from "_s << u"General"_s << QStringList { QString() };
         QTest::addRow("local file is not read") << u"file:///etc/hostname"_s << QString() << u"Reference from "_s
-                                                << u"General"_s << QStringList{QString()};
+                                                << u"General"_s << QStringList { QString() };
     }
 
     void offlineSuggestions()
@@ -146,14 +146,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QByteArray>("target");
-        QTest::addRow("short link with query") << u"https://youtu.be/abc?t=5"_s
-                                               << QByteArray("/oembed?url=https://www.youtube.com/watch?v=abc&format=json");
+        QTest::addRow("short link with query")
+            << u"https://youtu.be/abc?t=5"_s
+            << QByteArray("/oembed?url=https://www.youtube.com/watch?v=abc&format=json");
         QTest::addRow("watch page") << u"https://www.youtube.com/watch?v=abc&list=x"_s
                                     << QByteArray("/oembed?url=https://www.youtube.com/watch?v=abc&format=json");
-        QTest::addRow("short link wins over v") << u"https://youtu.be/abc?v=other"_s
-                                                << QByteArray("/oembed?url=https://www.youtube.com/watch?v=abc&format=json");
-        QTest::addRow("v as a later parameter") << u"https://m.youtube.com/watch?feature=share&v=x_Y-9"_s
-                                                << QByteArray("/oembed?url=https://www.youtube.com/watch?v=x_Y-9&format=json");
+        QTest::addRow("short link wins over v")
+            << u"https://youtu.be/abc?v=other"_s
+            << QByteArray("/oembed?url=https://www.youtube.com/watch?v=abc&format=json");
+        QTest::addRow("v as a later parameter")
+            << u"https://m.youtube.com/watch?feature=share&v=x_Y-9"_s
+            << QByteArray("/oembed?url=https://www.youtube.com/watch?v=x_Y-9&format=json");
     }
 
     void youTubeIdAndOEmbedRequest()
@@ -162,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, target);
         m_stub->route(u"/oembed"_s, html("{\"title\":\"Clip\",\"author_name\":\"Someone\"}", "application/json"));
         const ParsedLink link = parse(url);
-        QCOMPARE(link, ParsedLink(u"Clip"_s, u"YouTube: Clip"_s, u"Technology"_s, {u"YouTube"_s, u"Video"_s}));
+        QCOMPARE(link, ParsedLink(u"Clip"_s, u"YouTube: Clip"_s, u"Technology"_s, { u"YouTube"_s, u"Video"_s }));
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(m_stub->requests().first().target, target);
         // The oEmbed request carries no header of ours.
@@ -177,9 +180,10 @@ private Q_SLOTS:
 
         QTest::addRow("ampersand escape") << 200 << QByteArray("{\"title\":\"Tom \\u0026 Jerry\"}") << u"Tom & Jerry"_s;
         QTest::addRow("angle escapes") << 200 << QByteArray("{\"title\":\"\\u003cb\\u003e\"}") << u"<b>"_s;
-        QTest::addRow("escaped quote kept whole") << 200 << QByteArray("{\"title\":\"Say \\\"hi\\\" now\",\"x\":\"y\"}")
-                                                  << u"Say \"hi\" now"_s;
-        QTest::addRow("apostrophe and backslash") << 200 << QByteArray("{\"title\":\"it\\'s a\\\\b\"}") << u"it's a\\b"_s;
+        QTest::addRow("escaped quote kept whole")
+            << 200 << QByteArray("{\"title\":\"Say \\\"hi\\\" now\",\"x\":\"y\"}") << u"Say \"hi\" now"_s;
+        QTest::addRow("apostrophe and backslash")
+            << 200 << QByteArray("{\"title\":\"it\\'s a\\\\b\"}") << u"it's a\\b"_s;
         QTest::addRow("other escapes stay") << 200 << QByteArray("{\"title\":\"line\\nbreak\"}") << u"line\\nbreak"_s;
         QTest::addRow("replacement order") << 200 << QByteArray("{\"title\":\"\\\\u0026\"}") << u"\\&"_s;
         QTest::addRow("utf-8 body") << 200 << QByteArray("{\"title\":\"Café\"}") << u"Café"_s;
@@ -203,7 +207,7 @@ private Q_SLOTS:
         response.status = status;
         m_stub->route(u"/oembed"_s, response);
         const ParsedLink link = parse(u"https://youtu.be/abc"_s);
-        const QStringList tags = {u"YouTube"_s, u"Video"_s};
+        const QStringList tags = { u"YouTube"_s, u"Video"_s };
         if (title.isEmpty())
             QCOMPARE(link, ParsedLink(u"YouTube Video"_s, u"YouTube video"_s, u"Technology"_s, tags));
         else
@@ -218,25 +222,26 @@ private Q_SLOTS:
 
         QTest::addRow("plain") << QByteArray("text/html; charset=utf-8")
                                << QByteArray("<html><head><title>Hello page</title></head></html>") << u"Hello page"_s;
-        QTest::addRow("capitals and attributes") << QByteArray("text/html")
-                                                 << QByteArray("<HTML><TITLE lang=\"en\">Loud</TITLE>") << u"Loud"_s;
-        QTest::addRow("spaces and suffix cut") << QByteArray("text/html") << QByteArray("<title>\n  Story - BBC News \n</title>")
-                                               << u"Story"_s;
+        QTest::addRow("capitals and attributes")
+            << QByteArray("text/html") << QByteArray("<HTML><TITLE lang=\"en\">Loud</TITLE>") << u"Loud"_s;
+        QTest::addRow("spaces and suffix cut")
+            << QByteArray("text/html") << QByteArray("<title>\n  Story - BBC News \n</title>") << u"Story"_s;
         QTest::addRow("suffix cut once") << QByteArray("text/html")
-                                         << QByteArray("<title>Topic | Wikipedia - YouTube</title>") << u"Topic | Wikipedia"_s;
+                                         << QByteArray("<title>Topic | Wikipedia - YouTube</title>")
+                                         << u"Topic | Wikipedia"_s;
         QTest::addRow("white space collapsed")
             << QByteArray("text/html") << QByteArray("<title>Two\n\tlines \r\n  here</title>") << u"Two lines here"_s;
         QTest::addRow("references decoded before the suffix cut")
             << QByteArray("text/html") << QByteArray("<title>Fish &amp; chips&nbsp;- BBC News</title>")
             << u"Fish & chips"_s;
-        QTest::addRow("first title only") << QByteArray("text/html")
-                                          << QByteArray("<title>First</title><title>Second</title>") << u"First"_s;
+        QTest::addRow("first title only")
+            << QByteArray("text/html") << QByteArray("<title>First</title><title>Second</title>") << u"First"_s;
         QTest::addRow("latin-1 named") << QByteArray("text/html; charset=ISO-8859-1")
                                        << QByteArray("<title>Caf\xe9</title>") << u"Café"_s;
-        QTest::addRow("latin-1 by default") << QByteArray("text/html") << QByteArray("<title>Caf\xc3\xa9</title>")
-                                            << u"Caf\u00c3\u00a9"_s;
-        QTest::addRow("quoted utf-8 charset") << QByteArray("text/html; Charset=\"UTF-8\"")
-                                              << QByteArray("<title>Caf\xc3\xa9</title>") << u"Café"_s;
+        QTest::addRow("latin-1 by default")
+            << QByteArray("text/html") << QByteArray("<title>Caf\xc3\xa9</title>") << u"Caf\u00c3\u00a9"_s;
+        QTest::addRow("quoted utf-8 charset")
+            << QByteArray("text/html; Charset=\"UTF-8\"") << QByteArray("<title>Caf\xc3\xa9</title>") << u"Café"_s;
         QTest::addRow("json is utf-8") << QByteArray("application/json")
                                        << QByteArray("{\"x\":\"<title>Caf\xc3\xa9</title>\"}") << u"Café"_s;
         QTest::addRow("windows-1252") << QByteArray("text/html; charset=windows-1252")
@@ -259,10 +264,10 @@ private Q_SLOTS:
         StubResponse response;
         response.body = body;
         if (!contentType.isEmpty())
-            response.headers = {{"Content-Type", contentType}};
+            response.headers = { { "Content-Type", contentType } };
         m_stub->route(u"/page"_s, response);
         const ParsedLink link = parse(u"https://www.example.org/page"_s);
-        QCOMPARE(link, ParsedLink(title, u"From example.org"_s, u"General"_s, {u"example"_s}));
+        QCOMPARE(link, ParsedLink(title, u"From example.org"_s, u"General"_s, { u"example"_s }));
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(m_stub->requests().first().headers.value("user-agent"), QByteArray("Mozilla/5.0 Nookmark/1.0"));
     }
@@ -360,7 +365,7 @@ private Q_SLOTS:
         QFETCH(StubResponse, response);
         m_stub->route(u"/fail"_s, response);
         QCOMPARE(parse(u"https://www.example.org/fail"_s),
-                 ParsedLink(u"example.org"_s, u"Reference from example.org"_s, u"General"_s, {u"example"_s}));
+            ParsedLink(u"example.org"_s, u"Reference from example.org"_s, u"General"_s, { u"example"_s }));
     }
 
     void hostRules_data()
@@ -370,13 +375,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QStringList>("tags");
         QTest::addRow("news") << u"https://www.bbc.co.uk/news/1"_s << u"bbc.co.uk"_s << u"News"_s
-                              << QStringList{u"News"_s, u"bbc"_s};
+                              << QStringList { u"News"_s, u"bbc"_s };
         QTest::addRow("google") << u"https://news.google.com/x"_s << u"news.google.com"_s << u"Technology"_s
-                                << QStringList{u"Google"_s};
+                                << QStringList { u"Google"_s };
         QTest::addRow("upper-case youtube address") << u"HTTPS://WWW.YOUTUBE.COM/WATCH?V=ABC"_s << u"youtube.com"_s
-                                                    << u"Technology"_s << QStringList{u"YouTube"_s, u"Video"_s};
+                                                    << u"Technology"_s << QStringList { u"YouTube"_s, u"Video"_s };
         QTest::addRow("other host") << u"https://www.example.org/none"_s << u"example.org"_s << u"General"_s
-                                    << QStringList{u"example"_s};
+                                    << QStringList { u"example"_s };
     }
 
     void hostRules()
@@ -396,8 +401,8 @@ private Q_SLOTS:
             m_stub->route(u"/hop%1"_s.arg(hop), redirectTo("/hop" + QByteArray::number(hop + 1)));
         m_stub->route(u"/hop7"_s, html("<title>Arrived</title>"));
         m_stub->route(u"/loop"_s, redirectTo("/loop"));
-        const ParsedLink arrived(u"Arrived"_s, u"From 127.0.0.1"_s, u"General"_s, {u"127"_s});
-        const ParsedLink fallback(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, {u"127"_s});
+        const ParsedLink arrived(u"Arrived"_s, u"From 127.0.0.1"_s, u"General"_s, { u"127"_s });
+        const ParsedLink fallback(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, { u"127"_s });
 
         QCOMPARE(parse(stubUrl(u"/hop2"_s)), arrived); // five redirects
         QCOMPARE(parse(stubUrl(u"/hop1"_s)), fallback); // six
@@ -416,7 +421,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         QCOMPARE(parse(u"http://127.0.0.1:%1/page"_s.arg(port)),
-                 ParsedLink(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, {u"127"_s}));
+            ParsedLink(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, { u"127"_s }));
     }
 
     // Only the head of a huge page is read: a title there is found, one far into the body is not.
@@ -459,9 +464,9 @@ private Q_SLOTS:
         auto silentPage = LinkParserService::instance().parse(stubUrl(u"/silent"_s));
         auto drippingPage = LinkParserService::instance().parse(stubUrl(u"/drip"_s));
         auto oEmbed = LinkParserService::instance().parse(u"https://youtu.be/slow"_s);
-        const ParsedLink fallback(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, {u"127"_s});
+        const ParsedLink fallback(u"127.0.0.1"_s, u"Reference from 127.0.0.1"_s, u"General"_s, { u"127"_s });
         QCOMPARE(QCoro::waitFor(oEmbed),
-                 ParsedLink(u"YouTube Video"_s, u"YouTube video"_s, u"Technology"_s, {u"YouTube"_s, u"Video"_s}));
+            ParsedLink(u"YouTube Video"_s, u"YouTube video"_s, u"Technology"_s, { u"YouTube"_s, u"Video"_s }));
         QCOMPARE(QCoro::waitFor(silentPage), fallback);
         QCOMPARE(QCoro::waitFor(drippingPage), fallback);
         // Without the limit the dripping body alone would take over a minute.

@@ -8,9 +8,9 @@
 // Runs a task to completion in a nested event loop and returns its result, rethrowing its
 // exception. (QCoro::waitFor would wait forever for a task that throws.)
 namespace detail {
-template<typename T>
-QCoro::Task<> captureInto(QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done,
-                          QEventLoop &loop)
+template <typename T>
+QCoro::Task<> captureInto(
+    QCoro::Task<T> task, std::optional<T> &result, std::exception_ptr &error, bool &done, QEventLoop &loop)
 {
     try {
         result.emplace(co_await std::move(task));
@@ -33,8 +33,7 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr &error, 
 }
 } // namespace detail
 
-template<typename T>
-T awaitTask(QCoro::Task<T> task)
+template <typename T> T awaitTask(QCoro::Task<T> task)
 {
     QEventLoop loop;
     std::exception_ptr error;

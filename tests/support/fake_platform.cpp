@@ -4,8 +4,7 @@
 
 namespace {
 
-template<typename T, typename Install>
-T *installFake(Install install)
+template <typename T, typename Install> T *installFake(Install install)
 {
     auto fake = std::make_unique<T>();
     T *handle = fake.get();

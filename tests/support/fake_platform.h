@@ -76,7 +76,7 @@ class FakeShareSheet : public ShareSheet
 public:
     QCoro::Task<bool> shareFile(QString path, QString text) override
     {
-        calls.append({path, text});
+        calls.append({ path, text });
         co_return accept;
     }
 

@@ -6,7 +6,8 @@
 
 using namespace Qt::StringLiterals;
 
-StubHttpServer::StubHttpServer(QObject *parent) : QObject(parent)
+StubHttpServer::StubHttpServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StubHttpServer::accept);
     if (!m_server.listen(QHostAddress::LocalHost, 0))

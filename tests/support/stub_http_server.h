@@ -18,7 +18,7 @@ struct StubResponse
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
     // Above zero: the body goes out one byte per interval, as from a very slow server.
-    std::chrono::milliseconds byteInterval{0};
+    std::chrono::milliseconds byteInterval { 0 };
     // Accept the request and never answer it.
     bool silent = false;
 };
@@ -33,7 +33,7 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray target;                     // path and query as sent
+        QByteArray target; // path and query as sent
         QHash<QByteArray, QByteArray> headers; // names in lower case
     };
 

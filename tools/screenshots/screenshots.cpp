@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -19,7 +20,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QEventLoop>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
@@ -37,54 +37,62 @@ struct Scene
 };
 
 const QList<Scene> scenes = {
-    {u"dashboard"_s, u"home.homeState.selectTab(0)"_s},
-    {u"favourites"_s, u"home.homeState.selectTab(1)"_s},
-    {u"settings"_s, u"home.homeState.selectTab(2)"_s},
-    {u"search"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('rhet')"_s},
-    {u"quick-paste"_s, u"home.homeState.quickPaste()"_s},
-    {u"add"_s, u"home.openAddPage()"_s},
-    {u"add-autofilled"_s, u"home.openAddPage('https://en.wikipedia.org/wiki/Public_speaking')"_s},
-    {u"add-errors"_s, u"var page = home.openAddPage(); page.editState.save()"_s},
-    {u"add-new-category"_s,
-     u"var page = home.openAddPage(); page.editState.chooseCategory(page.editState.newCategoryValue)"_s},
-    {u"edit"_s, u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/screens/AddEditScreen.qml',"
-                u" refs.count > 0 ? { appState: appState, reference: refs.at(0) } : { appState: appState })"_s},
-    {u"categories"_s, u"home.openCategoryPage()"_s},
-    {u"categories-search"_s, u"home.openCategoryPage().searchField.text = 'o'"_s},
-    {u"categories-no-match"_s, u"home.openCategoryPage().searchField.text = 'quantum'"_s},
-    {u"categories-colour"_s, u"home.openCategoryPage().screenState.pickColor({ name: 'Technology', "
-                             u"color_hex: '#60A5FA', color: '#60A5FA', count: 1, countText: '1 reference' })"_s},
-    {u"categories-new"_s, u"home.openCategoryPage().screenState.addCategory()"_s},
-    {u"categories-delete"_s, u"home.openCategoryPage().screenState.deleteCategory({ name: 'News', "
-                             u"color_hex: '#F472B6', color: '#F472B6', count: 2, countText: '2 references' })"_s},
-    {u"settings-about"_s, u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
-                          u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s},
-    {u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s},
-    {u"dashboard-expanded"_s, u"var list = home.tabs.children[0].list;"
-                              u" for (var i = 0; i < 2 && i < list.count; ++i) list.itemAtIndex(i).expanded = true"_s},
-    {u"dashboard-scrolled"_s, u"var list = home.tabs.children[0].list; list.positionViewAtEnd()"_s},
-    {u"dashboard-no-results"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('quantum')"_s},
-    {u"dashboard-filtered-empty"_s, u"appState.setFavouritesOnly(true); appState.setCategory('Places')"_s},
-    {u"dashboard-category"_s, u"appState.setCategory('Research'); appState.setSortBy('title')"_s},
-    {u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s},
-    {u"dashboard-delete"_s, u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s},
-    {u"favourites-expanded"_s, u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
-                               u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s},
+    { u"dashboard"_s, u"home.homeState.selectTab(0)"_s },
+    { u"favourites"_s, u"home.homeState.selectTab(1)"_s },
+    { u"settings"_s, u"home.homeState.selectTab(2)"_s },
+    { u"search"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('rhet')"_s },
+    { u"quick-paste"_s, u"home.homeState.quickPaste()"_s },
+    { u"add"_s, u"home.openAddPage()"_s },
+    { u"add-autofilled"_s, u"home.openAddPage('https://en.wikipedia.org/wiki/Public_speaking')"_s },
+    { u"add-errors"_s, u"var page = home.openAddPage(); page.editState.save()"_s },
+    { u"add-new-category"_s,
+        u"var page = home.openAddPage(); page.editState.chooseCategory(page.editState.newCategoryValue)"_s },
+    { u"edit"_s,
+        u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/screens/AddEditScreen.qml',"
+        u" refs.count > 0 ? { appState: appState, reference: refs.at(0) } : { appState: appState })"_s },
+    { u"categories"_s, u"home.openCategoryPage()"_s },
+    { u"categories-search"_s, u"home.openCategoryPage().searchField.text = 'o'"_s },
+    { u"categories-no-match"_s, u"home.openCategoryPage().searchField.text = 'quantum'"_s },
+    { u"categories-colour"_s,
+        u"home.openCategoryPage().screenState.pickColor({ name: 'Technology', "
+        u"color_hex: '#60A5FA', color: '#60A5FA', count: 1, countText: '1 reference' })"_s },
+    { u"categories-new"_s, u"home.openCategoryPage().screenState.addCategory()"_s },
+    { u"categories-delete"_s,
+        u"home.openCategoryPage().screenState.deleteCategory({ name: 'News', "
+        u"color_hex: '#F472B6', color: '#F472B6', count: 2, countText: '2 references' })"_s },
+    { u"settings-about"_s,
+        u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
+        u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s },
+    { u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s },
+    { u"dashboard-expanded"_s,
+        u"var list = home.tabs.children[0].list;"
+        u" for (var i = 0; i < 2 && i < list.count; ++i) list.itemAtIndex(i).expanded = true"_s },
+    { u"dashboard-scrolled"_s, u"var list = home.tabs.children[0].list; list.positionViewAtEnd()"_s },
+    { u"dashboard-no-results"_s, u"home.homeState._activateSearch(); home.homeState.setSearchText('quantum')"_s },
+    { u"dashboard-filtered-empty"_s, u"appState.setFavouritesOnly(true); appState.setCategory('Places')"_s },
+    { u"dashboard-category"_s, u"appState.setCategory('Research'); appState.setSortBy('title')"_s },
+    { u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s },
+    { u"dashboard-delete"_s,
+        u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s },
+    { u"favourites-expanded"_s,
+        u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
+        u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
 };
 
 // Back to the home screen's first tab, nothing open.
-const QString resetScript = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
-                            u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0);"
-                            u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
-                            u"settings.flickable.contentY = 0;"
-                            u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
-                            u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
-                            u"dashboard.list.headerItem.toolbar.sortMenu.close();"
-                            u"for (var i = 0; i < dashboard.list.count; ++i) { var card = dashboard.list.itemAtIndex(i);"
-                            u" if (card) { card.expanded = false; if (card.deleteDialog) card.deleteDialog.close() } }"
-                            // The keys rest on the page itself: a list holding them would give them to its
-                            // first card when a scene refilters it.
-                            u"home.tabs.children[0].focus = false; home.forceActiveFocus();"_s;
+const QString resetScript
+    = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
+      u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0);"
+      u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
+      u"settings.flickable.contentY = 0;"
+      u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
+      u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
+      u"dashboard.list.headerItem.toolbar.sortMenu.close();"
+      u"for (var i = 0; i < dashboard.list.count; ++i) { var card = dashboard.list.itemAtIndex(i);"
+      u" if (card) { card.expanded = false; if (card.deleteDialog) card.deleteDialog.close() } }"
+      // The keys rest on the page itself: a list holding them would give them to its
+      // first card when a scene refilters it.
+      u"home.tabs.children[0].focus = false; home.forceActiveFocus();"_s;
 
 // The clipboard holds no address, so quick paste asks for one.
 class EmptyClipboard : public Clipboard
@@ -98,18 +106,19 @@ QList<Reference> sampleLibrary()
 {
     return {
         Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"How to open a keynote"_s,
-                  u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings"_s, true),
-        Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s,
-                  u"The art of persuasion"_s, u"Research"_s, u"history, persuasion"_s, true),
+            u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings"_s, true),
+        Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, u"The art of persuasion"_s,
+            u"Research"_s, u"history, persuasion"_s, true),
         Reference(0, u"https://maps.google.com/?q=Town+Hall"_s, u"Town hall venue"_s, QString(), u"Places"_s,
-                  u"venue"_s, false),
+            u"venue"_s, false),
         Reference(0, u"https://www.bbc.com/news/articles/example"_s, u"Speech of the year"_s,
-                  u"Coverage and analysis"_s, u"News"_s, u"analysis"_s, false),
-        Reference(0, u"https://example.com/blog/storytelling"_s, u"Storytelling for talks"_s,
-                  u"Notes on structure"_s, u"General"_s, QString(), false),
-        Reference(0, u"https://docs.google.com/document/d/outline"_s, u"Talk outline, second draft with a title long "
-                                                                      u"enough to need a second line on the card"_s,
-                  u"Shared outline"_s, u"Research"_s, u"draft, outline, keynote, structure, timing"_s, false),
+            u"Coverage and analysis"_s, u"News"_s, u"analysis"_s, false),
+        Reference(0, u"https://example.com/blog/storytelling"_s, u"Storytelling for talks"_s, u"Notes on structure"_s,
+            u"General"_s, QString(), false),
+        Reference(0, u"https://docs.google.com/document/d/outline"_s,
+            u"Talk outline, second draft with a title long "
+            u"enough to need a second line on the card"_s,
+            u"Shared outline"_s, u"Research"_s, u"draft, outline, keynote, structure, timing"_s, false),
         Reference(0, u"https://photos.app.goo.gl/stage"_s, u"Stage photo"_s, QString(), u"Places"_s, QString(), false),
     };
 }
@@ -124,8 +133,7 @@ void settle(int ms)
 
 bool run(QQmlContext *context, QObject *window, const QString &script)
 {
-    QQmlExpression expression(context, window,
-                              u"(function() { var home = stack.get(0); "_s + script + u" })()"_s);
+    QQmlExpression expression(context, window, u"(function() { var home = stack.get(0); "_s + script + u" })()"_s);
     expression.evaluate();
     if (expression.hasError()) {
         std::fprintf(stderr, "%s\n", qPrintable(expression.error().toString()));
@@ -153,7 +161,7 @@ int main(int argc, char *argv[])
     Platform::installDesktopDefaults();
 
     int failures = 0;
-    for (const bool withSamples : {false, true}) {
+    for (const bool withSamples : { false, true }) {
         // A fresh database in a temporary working directory; nothing of the user's is touched.
         QTemporaryDir workDir;
         QDir::setCurrent(workDir.path());
@@ -165,7 +173,7 @@ int main(int argc, char *argv[])
 
         QQmlApplicationEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);
-        engine.setInitialProperties({{u"appState"_s, QVariant::fromValue(&appState)}});
+        engine.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&appState) } });
         engine.load(QUrl(u"qrc:/qt/qml/Nookmark/Main.qml"_s));
         auto *window = engine.rootObjects().isEmpty() ? nullptr
                                                       : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -176,7 +184,7 @@ int main(int argc, char *argv[])
         window->resize(1100, 760);
         QQmlContext *context = qmlContext(window);
 
-        for (const bool dark : {true, false}) {
+        for (const bool dark : { true, false }) {
             if (appState.isDarkMode() != dark)
                 appState.toggleDarkMode();
             for (const Scene &scene : scenes) {
@@ -185,8 +193,8 @@ int main(int argc, char *argv[])
                     continue;
                 }
                 settle(600);
-                const QString file = u"%1/%2-%3-%4.png"_s.arg(outputDir, withSamples ? u"sample"_s : u"empty"_s,
-                                                               dark ? u"dark"_s : u"light"_s, scene.name);
+                const QString file = u"%1/%2-%3-%4.png"_s.arg(
+                    outputDir, withSamples ? u"sample"_s : u"empty"_s, dark ? u"dark"_s : u"light"_s, scene.name);
                 if (!window->grabWindow().save(file)) {
                     std::fprintf(stderr, "could not write %s\n", qPrintable(file));
                     ++failures;
