@@ -63,6 +63,9 @@ const QList<Scene> scenes = {
     { u"settings-about"_s,
         u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
         u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s },
+    { u"quit-during-import"_s,
+        u"closeGuard.importRunning = true; closeGuard.allowClose();"
+        u" closeGuard.importRunning = Qt.binding(function() { return home.importRunning })"_s },
     { u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s },
     { u"dashboard-expanded"_s,
         u"var list = home.tabs.children[0].list;"
