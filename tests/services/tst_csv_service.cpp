@@ -62,20 +62,6 @@ QList<Reference> importedOrFail(const CsvService::ImportResult &result)
     return result.outcome == Outcome::Imported ? result.references : QList<Reference> { Reference() };
 }
 
-// A documents directory at a fixed place.
-class DocumentsAt : public DocumentsDirectory
-{
-public:
-    explicit DocumentsAt(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    std::optional<QString> path() override { return m_path; }
-
-private:
-    QString m_path;
-};
-
 // A tiny tmpfs mounted over a directory for as long as this lives.
 class TinyTmpfs
 {
@@ -269,14 +255,7 @@ private Q_SLOTS:
         FakePlatform blocked;
         const QString file = blocked.documentsDirectory->directory() + u"/file"_s;
         QVERIFY(writeAll(file, "x"));
-        struct FileAsDirectory : DocumentsDirectory
-        {
-            QString at;
-            std::optional<QString> path() override { return at; }
-        };
-        auto notADirectory = std::make_unique<FileAsDirectory>();
-        notADirectory->at = file;
-        Platform::setDocumentsDirectory(std::move(notADirectory));
+        blocked.documentsDirectory->pointedAt = file;
         // The reason names the file and what the system said.
         for (const CsvService::FileResult &failed : { QCoro::waitFor(CsvService::instance().exportToFile({})),
                  QCoro::waitFor(CsvService::instance().downloadTemplate()) }) {
@@ -308,7 +287,7 @@ private Q_SLOTS:
                 QSKIP(qPrintable(
                     u"cannot mount a tmpfs here (%1); the file size limit row covers this"_s.arg(mount->error())));
         }
-        Platform::setDocumentsDirectory(std::make_unique<DocumentsAt>(dir.path()));
+        platform.documentsDirectory->pointedAt = dir.path();
         const QByteArray earlier = "an earlier template";
         QVERIFY(writeAll(dir.filePath(u"Nookmark_Template.csv"_s), earlier));
         const QList<Reference> library = { Reference(1, u"https://a.example"_s, u"A"_s, {}, u"General"_s, {}, false) };

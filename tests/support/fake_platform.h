@@ -38,7 +38,7 @@ public:
     QList<QUrl> opened;
 };
 
-// A fresh temporary directory, removed with the fake.
+// A fresh temporary directory, removed with the fake; or any path a test points it at.
 class FakeDocumentsDirectory : public DocumentsDirectory
 {
 public:
@@ -46,11 +46,13 @@ public:
     {
         if (!available || !m_dir.isValid())
             return std::nullopt;
-        return m_dir.path();
+        return pointedAt.value_or(m_dir.path());
     }
     [[nodiscard]] QString directory() const { return m_dir.path(); }
 
     bool available = true;
+    // Answered instead of the temporary directory (a file, a small full file system …).
+    std::optional<QString> pointedAt;
 
 private:
     QTemporaryDir m_dir;
