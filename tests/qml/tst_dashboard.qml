@@ -326,7 +326,6 @@ TestCase {
         // Scrolling far builds the cards below lazily.
         verify(list.count === 29)
         list.positionViewAtEnd()
-        wait(20)
-        verify(list.itemAtIndex(28) !== null)
+        tryVerify(function() { return list.itemAtIndex(28) !== null }, 5000, "the last card is built")
     }
 }

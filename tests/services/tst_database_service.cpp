@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "models/timestamp.h"
 #include "services/database_service.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
@@ -49,6 +50,13 @@ QList<QStringList> readFile(const QString &sql)
 QString updatedAtOf(const QString &id)
 {
     return readFile(QStringLiteral("SELECT updated_at FROM refs WHERE id = '%1'").arg(id)).value(0).value(0);
+}
+
+// Whether the clock reads later than a stored time, so that a write now stamps a different one.
+bool clockPast(const QString &stamp)
+{
+    const std::optional<Timestamp> stored = Timestamp::parse(stamp);
+    return stored && Timestamp::now().localMicroseconds() > stored->localMicroseconds();
 }
 
 QCoro::Task<> openInto(std::shared_ptr<SqliteDatabase> &target)
@@ -230,7 +238,7 @@ private Q_SLOTS:
         awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
         Reference stored = awaitTask(db().getAllReferences()).value(0);
         const QString before = updatedAtOf(stored.id());
-        QTest::qWait(2);
+        QTRY_VERIFY(clockPast(before));
         // Setting an already set favourite still stamps the time.
         awaitTask(db().toggleFavourite(stored.id(), false));
         QVERIFY(updatedAtOf(stored.id()) != before);
@@ -303,7 +311,7 @@ private Q_SLOTS:
 
         const auto all = awaitTask(db().getAllReferences());
         const QString otherBefore = updatedAtOf(all[3].id());
-        QTest::qWait(2);
+        QTRY_VERIFY(clockPast(all[0].updatedAt().toText()));
         awaitTask(db().deleteCategoryAndReassign(QStringLiteral("Music")));
         QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
             QStringLiteral("4"));
