@@ -58,7 +58,6 @@ public:
     [[nodiscard]] QString loadWarning() const;
     [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
-    [[nodiscard]] const QHash<QString, QColor> &categoryColors() const { return m_categoryColors; }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
 

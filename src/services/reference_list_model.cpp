@@ -9,54 +9,14 @@ QVariant ReferenceListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Reference &reference = referenceAt(index.row());
-    switch (role) {
-    case IdRole:
-        return reference.id();
-    case SlRole:
-        return reference.sl();
-    case UrlRole:
-        return reference.url();
-    case Qt::DisplayRole:
-    case TitleRole:
-        return reference.title();
-    case DescriptionRole:
-        return reference.description();
-    case CategoryRole:
-        return reference.category();
-    case TagsRole:
-        return reference.tags();
-    case IsFavouriteRole:
-        return reference.isFavourite();
-    case SourceTypeRole:
-        return reference.sourceType();
-    case IsYouTubeRole:
-        return reference.isYouTube();
-    case TagListRole:
-        return reference.tagList();
-    case ReferenceRole:
-        return QVariant::fromValue(reference);
-    default:
+    if (role != ReferenceRole)
         return {};
-    }
+    return QVariant::fromValue(referenceAt(index.row()));
 }
 
 QHash<int, QByteArray> ReferenceListModel::roleNames() const
 {
-    return {
-        { IdRole, "id" },
-        { SlRole, "sl" },
-        { UrlRole, "url" },
-        { TitleRole, "title" },
-        { DescriptionRole, "description" },
-        { CategoryRole, "category" },
-        { TagsRole, "tags" },
-        { IsFavouriteRole, "isFavourite" },
-        { SourceTypeRole, "sourceType" },
-        { IsYouTubeRole, "isYouTube" },
-        { TagListRole, "tagList" },
-        { ReferenceRole, "reference" },
-    };
+    return { { ReferenceRole, "reference" } };
 }
 
 Reference ReferenceListModel::at(int row) const

@@ -18,19 +18,9 @@ class ReferenceListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
+    // The one role: a delegate (ReferenceCard) takes the whole reference and derives what it shows.
     enum Role {
-        IdRole = Qt::UserRole + 1,
-        SlRole,
-        UrlRole,
-        TitleRole,
-        DescriptionRole,
-        CategoryRole,
-        TagsRole,
-        IsFavouriteRole,
-        SourceTypeRole,
-        IsYouTubeRole,
-        TagListRole,
-        ReferenceRole,
+        ReferenceRole = Qt::UserRole + 1,
     };
     Q_ENUM(Role)
 
@@ -44,7 +34,8 @@ public:
     [[nodiscard]] QList<Reference> references() const;
     // Positions in the library of each row.
     [[nodiscard]] const QList<int> &rows() const { return m_rows; }
-    // The reference at a row, for QML delegates that hand it on (edit, delete).
+    // The reference at a row (an empty one outside the list), for code that reads a list row by row
+    // rather than through a delegate, such as the QML tests.
     Q_INVOKABLE [[nodiscard]] Reference at(int row) const;
 
     // Shows library[rows[0]], library[rows[1]], …

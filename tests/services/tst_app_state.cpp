@@ -360,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(updates.count(), 1);
         const int row = static_cast<int>(titles(state.filtered()).indexOf(QStringLiteral("alpha")));
-        QVERIFY(model->data(model->index(row), ReferenceListModel::IsFavouriteRole).toBool());
+        QVERIFY(model->data(model->index(row), ReferenceListModel::ReferenceRole).value<Reference>().isFavourite());
 
         // Nothing to show differently: no signal at all.
         state.setSortBy(state.sortBy());
@@ -370,7 +370,8 @@ private Q_SLOTS:
         state.setSearch(QStringLiteral("wiki"));
         QCOMPARE(resets.count(), 1);
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(model->data(model->index(0), ReferenceListModel::TitleRole).toString(), QStringLiteral("beta"));
+        QCOMPARE(model->data(model->index(0), ReferenceListModel::ReferenceRole).value<Reference>().title(),
+            QStringLiteral("beta"));
         QCOMPARE(model->at(0).title(), QStringLiteral("beta"));
         QVERIFY(model->at(1).id().isEmpty());
     }
