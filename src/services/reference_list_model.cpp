@@ -100,22 +100,24 @@ void ReferenceListModel::replace(QList<int> rows, const QList<Reference> *previo
 
 void ReferenceListModel::patch(const Change &change, QList<int> rows, const Reference &removed)
 {
-    // The current rows, pointed at the changed library; from: where the changed reference was.
-    int from = -1;
-    for (int row = 0; row < count(); ++row) {
-        int &position = m_rows[row];
-        if (position == change.position && change.kind != Change::Inserted) {
-            from = row;
-            if (change.kind == Change::Removed)
-                position = kLeaving;
-        } else if (position >= change.position && change.kind == Change::Inserted) {
-            ++position;
-        } else if (position > change.position && change.kind == Change::Removed) {
-            --position;
+    // Where the changed reference was shown, and the current rows pointed at the changed library
+    // (written only where a position moved: the rows are usually shared with the index).
+    const int from = static_cast<int>(change.kind == Change::Inserted ? -1 : m_rows.indexOf(change.position));
+    if (change.kind == Change::Inserted) {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (std::as_const(m_rows)[row] >= change.position)
+                ++m_rows[row];
+        }
+    } else if (change.kind == Change::Removed) {
+        for (qsizetype row = 0; row < m_rows.size(); ++row) {
+            if (std::as_const(m_rows)[row] > change.position)
+                --m_rows[row];
+        }
+        if (from >= 0) {
+            m_rows[from] = kLeaving;
+            m_leaving = removed;
         }
     }
-    if (from >= 0 && change.kind == Change::Removed)
-        m_leaving = removed;
     const int to = change.kind == Change::Removed ? -1 : static_cast<int>(rows.indexOf(change.position));
 
     // Every other row must be as it was, in the same order; else this was not one change.
