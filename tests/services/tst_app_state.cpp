@@ -585,6 +585,42 @@ private Q_SLOTS:
         }
     }
 
+    void changesOneRowCannotPlaceReadEverything_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("serial number edited") << u"edit sl"_s;
+        QTest::addRow("row made unreadable meanwhile") << u"toggle"_s;
+    }
+    // Where the row written cannot tell where the reference now belongs in the library (in serial
+    // number order), or cannot be read, the library is read in full.
+    void changesOneRowCannotPlaceReadEverything()
+    {
+        QFETCH(QString, change);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        QList<Reference> library = changesLibrary();
+        for (int i = 0; i < library.size(); ++i) {
+            const Reference &r = library.at(i);
+            library[i] = Reference(i + 1, r.url(), r.title(), r.description(), r.category(), r.tags(), r.isFavourite(),
+                r.id(), r.createdAt());
+        }
+        awaitTask(state.bulkImport(library));
+        apply(state, { u"All"_s, false, QString(), u"oldest"_s });
+        const Reference target = byTitle(state, u"Gamma"_s);
+        if (change == u"edit sl") {
+            awaitTask(state.updateReference(Reference(100, target.url(), target.title(), target.description(),
+                target.category(), target.tags(), target.isFavourite(), target.id(), target.createdAt())));
+            QCOMPARE(state.allReferences().constLast().title(), u"Gamma"_s);
+        } else {
+            executeSql(u"UPDATE refs SET sl = 'abc' WHERE title = 'Gamma'"_s);
+            awaitTask(state.toggleFavourite(target));
+            QCOMPARE(state.unreadableCount(), 1);
+        }
+        const auto [patched, loaded] = shownBesideAFreshLoad(state);
+        QCOMPARE(patched, loaded);
+    }
+
     // The view is told of exactly the row that changed: in place, moved, removed or inserted.
     void listModelsAnnounceTheOneRow()
     {
