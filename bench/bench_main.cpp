@@ -133,6 +133,20 @@ void benchLibrary(int n)
     }
     std::sort(keystrokes.begin(), keystrokes.end());
     printFigure("search_keystroke", n, keystrokes[keystrokes.size() / 2]);
+    // The keystrokes that cannot narrow the previous result: the first letter into an empty field,
+    // and a backspace.
+    const QStringList firstLetters { QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("s"), QStringLiteral("a"),
+        QStringLiteral("x"), QStringLiteral("t"), QStringLiteral("e") };
+    int letter = 0;
+    printFigure("search_first_key", n,
+        medianMs(
+            kRuns, [&] { state.setSearch(firstLetters[letter++ % firstLetters.size()]); },
+            [&] { state.setSearch(QString()); }));
+    printFigure("search_backspace", n,
+        medianMs(
+            kRuns, [&] { state.setSearch(QStringLiteral("stor")); },
+            [&] { state.setSearch(QStringLiteral("story")); }));
+    state.setSearch(QString());
 
     // Each run changes to a key the freshly loaded library has not been sorted by yet (orders are
     // kept across reloads that cannot move them, so a reload alone would not do).
@@ -152,6 +166,20 @@ void benchLibrary(int n)
     int pick = 0;
     printFigure("toggle_favourite", n,
         medianMs(kRuns, [&] { awaitTask(state.toggleFavourite(state.allReferences().at((pick++ * 7919) % n))); }));
+    // One write of each other kind, from the call to the state notified.
+    printFigure("edit_one", n, medianMs(kRuns, [&] {
+        const Reference r = state.allReferences().at((pick++ * 7919) % n);
+        awaitTask(state.updateReference(Reference(r.sl(), r.url(), r.title() + QStringLiteral(" (edited)"),
+            r.description(), r.category(), r.tags(), r.isFavourite(), r.id(), r.createdAt())));
+    }));
+    printFigure("add_one", n, medianMs(kRuns, [&] {
+        const Reference r = library.at((pick++ * 7919) % n);
+        awaitTask(state.addReference(Reference(0, r.url(), r.title(), r.description(), r.category(), r.tags(),
+            r.isFavourite(), std::nullopt, r.createdAt())));
+    }));
+    printFigure("delete_one", n, medianMs(kRuns, [&] {
+        awaitTask(state.deleteReference(state.allReferences().at((pick++ * 7919) % state.totalCount()).id()));
+    }));
 
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--rss"), dir.path() });

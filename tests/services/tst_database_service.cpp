@@ -258,6 +258,32 @@ private Q_SLOTS:
         QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
     }
 
+    // One row by id, read as a full load reads it, with whether its category is missing.
+    void loadReferenceReadsOneRowAsTheFullLoad()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().bulkInsert({ makeReference(u"a"_s), makeReference(u"b"_s, u"Books"_s, 7) }));
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, created_at, updated_at) VALUES "
+                   "('no-category', 8, 'https://x.org', 'c', NULL, '2024-01-01T10:00:00.000', "
+                   "'2024-01-01T10:00:00.000'), ('bad', 'abc', 'https://x.org', 'd', 'AI', NULL, NULL)"_s);
+        const ReferenceLoad all = awaitTask(db().loadReferences());
+        QCOMPARE(all.unreadable, 1);
+        QCOMPARE(all.categoryMissing, QList<qsizetype> { 2 });
+        for (qsizetype i = 0; i < all.references.size(); ++i) {
+            const Reference &reference = all.references.at(i);
+            const ReferenceLoad one = awaitTask(db().loadReference(reference.id()));
+            QCOMPARE(one.references, QList<Reference> { reference });
+            QCOMPARE(one.categoryMissing.isEmpty(), !all.categoryMissing.contains(i));
+        }
+        QCOMPARE(awaitTask(db().loadReference(u"no-category"_s)).references.value(0).category(), u"General"_s);
+        const ReferenceLoad bad = awaitTask(db().loadReference(u"bad"_s));
+        QVERIFY(bad.references.isEmpty());
+        QCOMPARE(bad.unreadable, 1);
+        const ReferenceLoad none = awaitTask(db().loadReference(u"nobody"_s));
+        QVERIFY(none.references.isEmpty());
+        QCOMPARE(none.unreadable, 0);
+    }
+
     void writeWaitsForAnOutsideReader()
     {
         TempWorkingDirectory dir;
