@@ -92,7 +92,7 @@ qint64 sqliteCount(const QString &database)
 void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadMs, const QString &dbDir)
 {
     const int n = report.n();
-    const int runs = n > 100'000 ? 3 : 5;
+    const int runs = n > 100'000 ? 1 : 5; // a million takes tens of seconds a run
     // A directory per size: a database file is never reused by a later call.
     const QString work = dbDir + u"/csv_bench_"_s + QString::number(n);
     QDir(work).removeRecursively();

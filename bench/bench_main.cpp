@@ -14,6 +14,7 @@
 #include "library_generator.h"
 #include "platform/platform.h"
 #include "raw_sqlite.h"
+#include "samples.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
 #include "stopwatch.h"
@@ -27,7 +28,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <malloc.h>
-#include <optional>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
@@ -50,6 +51,9 @@ void benchLibrary(int n)
 {
     FigureReport report(n);
     const int runs = n > 100'000 ? 3 : 7;
+    // Above 100,000 the long ones (inserts, imports) are timed once: at a million each takes tens
+    // of seconds, which also evens out a passing disturbance.
+    const int longRuns = n > 100'000 ? 1 : 7;
     QTemporaryDir dir;
     const QString appDirectory = dir.filePath(QStringLiteral("app"));
     const QString emptyDirectory = dir.filePath(QStringLiteral("empty"));
@@ -65,12 +69,12 @@ void benchLibrary(int n)
     {
         GeneratedLibrary rows;
         report.figure("generate", timeMs([&] { rows = LibraryGenerator::generate(n); }));
-        const QString scratch = dir.filePath(QStringLiteral("raw.db"));
-        rawInsert = medianMs(runs, [&] { RawSqlite::insert(scratch, rows, true); });
+        // Each insert goes into a new empty app database; the last one is the library the app starts on.
+        QString path;
+        rawInsert = medianMs(
+            longRuns, [&] { RawSqlite::insert(path, rows); }, [&] { path = AppDatabase::create(appDirectory); });
         report.figure("raw_sqlite_insert", rawInsert);
-        QFile::remove(scratch);
-        const QString path = AppDatabase::create(appDirectory, rows);
-        AppDatabase::create(emptyDirectory, GeneratedLibrary());
+        AppDatabase::create(emptyDirectory);
         rawRead = medianMs(runs, [&] { (void)RawSqlite::read(path); });
         report.figure("raw_sqlite_read", rawRead);
         releaseFreedMemory();
@@ -85,37 +89,25 @@ void benchLibrary(int n)
         awaitTask(state.init());
         report.check("bulk_import",
             medianMs(
-                runs, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
+                longRuns, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
             1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
     }
     releaseFreedMemory();
 
-    // Each run starts a new AppState; tearing down the previous one is not part of init.
-    std::optional<AppState> fresh;
-    report.check("init",
-        medianMs(
-            runs, [&] { awaitTask(fresh->init()); },
-            [&] {
-                fresh.reset();
-                fresh.emplace();
-            }),
-        1.3 * rawRead, "1.3 × raw_sqlite_read");
-
-    // Each run changes to a key the freshly loaded library has not been sorted by yet (orders are
-    // kept across reloads that cannot move them, so a reload alone would not do).
+    // A new AppState per run (tearing down the previous one is not part of init), then a change
+    // to a sort key that the freshly loaded library has not been sorted by yet (orders are kept
+    // across reloads that cannot move them, so a reload alone would not do).
     const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
         QStringLiteral("favourite") };
-    int key = 0;
-    report.check("sort_change",
-        medianMs(
-            runs, [&] { fresh->setSortBy(keys[key++ % keys.size()]); },
-            [&] {
-                fresh.reset();
-                fresh.emplace();
-                awaitTask(fresh->init());
-            }),
-        16, "16 ms");
-    fresh.reset();
+    Samples init;
+    Samples sortChange;
+    for (int run = 0; run < runs; ++run) {
+        auto fresh = std::make_unique<AppState>();
+        init.add(timeMs([&] { awaitTask(fresh->init()); }));
+        sortChange.add(timeMs([&] { fresh->setSortBy(keys[run % keys.size()]); }));
+    }
+    report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
+    report.check("sort_change", sortChange.median(), 16, "16 ms");
     releaseFreedMemory();
 
     runCsvBench(report, std::move(library), rawRead, dir.path());
@@ -125,7 +117,9 @@ void benchLibrary(int n)
     useDatabaseIn(appDirectory);
     {
         AppWindow app;
-        if (app.isReady()) {
+        if (app.state().totalCount() != n)
+            std::fprintf(stderr, "the window holds %d of %d references\n", app.state().totalCount(), n);
+        if (app.isReady() && app.state().totalCount() > 0) {
             DatabaseProbe probe;
             runKeystrokeBench(report, app, probe);
             runViewChangeBench(report, app, probe);

@@ -1,8 +1,5 @@
 #include "raw_sqlite.h"
 
-#include "services/database_service.h"
-
-#include <QFile>
 #include <array>
 #include <charconv>
 #include <sqlite3.h>
@@ -30,14 +27,10 @@ qsizetype RawSqlite::read(const QString &path)
     return qsizetype(rows.size());
 }
 
-void RawSqlite::insert(const QString &path, const GeneratedLibrary &library, bool createTable)
+void RawSqlite::insert(const QString &path, const GeneratedLibrary &library)
 {
-    if (createTable)
-        QFile::remove(path);
     sqlite3 *connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (createTable)
-        sqlite3_exec(connection, DatabaseService::refsTableSql().toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *statement = nullptr;
     sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO refs VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &statement, nullptr);

@@ -13,7 +13,6 @@ public:
     // Every row of refs in storage order, every value copied out and kept until the end, as a
     // program that shows them must. Returns the number of rows.
     static qsizetype read(const QString &path);
-    // The rows into table refs, one prepared statement in one transaction; with `createTable`
-    // the file is made afresh with the app's own table statement first.
-    static void insert(const QString &path, const GeneratedLibrary &library, bool createTable);
+    // The rows into the file's table refs, one prepared statement in one transaction.
+    static void insert(const QString &path, const GeneratedLibrary &library);
 };
