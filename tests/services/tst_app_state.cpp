@@ -95,9 +95,9 @@ QStringList rowsOf(const ReferenceListModel &model)
 {
     QStringList rows;
     for (int row = 0; row < model.rowCount(); ++row) {
-        rows.append(model.data(model.index(row), ReferenceListModel::IdRole).toString() + u' '
-            + model.data(model.index(row), ReferenceListModel::TitleRole).toString() + u' '
-            + model.data(model.index(row), ReferenceListModel::IsFavouriteRole).toString());
+        const Reference reference = model.at(row);
+        rows.append(
+            reference.id() + u' ' + reference.title() + u' ' + (reference.isFavourite() ? u"true"_s : u"false"_s));
     }
     return rows;
 }
@@ -652,7 +652,7 @@ private Q_SLOTS:
         awaitTask(state.toggleFavourite(byTitle(state, u"Zulu"_s))); // from first to among the others
         QCOMPARE(signalled(), (QList<int> { 1, 1, 0, 0 }));
         QCOMPARE(titles(state.filtered()), (QStringList { u"beta"_s, u"alpha"_s, u"Zulu"_s, u"Gamma ray"_s }));
-        QVERIFY(!model->data(model->index(2), ReferenceListModel::IsFavouriteRole).toBool());
+        QVERIFY(!model->at(2).isFavourite());
 
         state.setSearch(u"a"_s);
         signalled();
