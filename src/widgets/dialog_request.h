@@ -9,8 +9,8 @@
 
 // A modal dialog that a C++ screen state awaits and its view shows.
 // State:  std::optional<QVariant> answer = co_await m_confirm->ask();   // nullopt = dismissed
-// View:   Connections { target: state.confirm; function onRequested() { dialog.open() } }
-//         dialog: onAccepted: state.confirm.answer(value); onRejected/onClosed: state.confirm.dismiss()
+// View:   RequestDialog { request: state.confirm; answer: …; … }, which opens on requested and
+//         answers or dismisses the request when it closes.
 // Destroying the request (its screen goes away) ends a pending ask with nullopt.
 class DialogRequest : public QObject
 {
