@@ -86,7 +86,7 @@ AbstractButton {
             contentItem: Icon {
                 name: "colorize"
                 size: 20
-                color: "white"
+                color: Theme.onColorFill
             }
         }
 
@@ -144,7 +144,7 @@ AbstractButton {
             iconName: "delete_outline"
             tooltip: "Delete category"
             iconSize: 22
-            iconColor: "#E57373"
+            iconColor: Theme.destructiveLight
             onClicked: card.deleteRequested()
         }
     }

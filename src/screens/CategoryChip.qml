@@ -40,7 +40,7 @@ AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: chip.selected ? "white" : chip.chipColor
+            color: chip.selected ? Theme.onColorFill : chip.chipColor
             opacity: chip.down ? 0.14 : chip.hovered ? 0.07 : 0
         }
         FocusRing { target: chip; radius: height / 2 + 3 }
@@ -57,7 +57,7 @@ AbstractButton {
                 text: DisplayText.cut(chip.name)
                 textFormat: Text.PlainText
                 font: Theme.labelLarge
-                color: chip.selected ? "white" : chip.chipColor
+                color: chip.selected ? Theme.onColorFill : chip.chipColor
             }
             Text {
                 objectName: "chipCount"
@@ -66,7 +66,7 @@ AbstractButton {
                 text: chip.countText
                 textFormat: Text.PlainText
                 font: Theme.labelSmall
-                color: chip.selected ? Theme.withAlpha("white", 0.85) : chip.chipColor
+                color: chip.selected ? Theme.withAlpha(Theme.onColorFill, 0.85) : chip.chipColor
                 opacity: chip.selected ? 1 : 0.8
             }
         }

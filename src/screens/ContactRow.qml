@@ -29,7 +29,7 @@ AbstractButton {
     background: Rectangle {
         radius: 8
         color: row.tappable && (row.hovered || row.down) ? Theme.withAlpha(Theme.accent, row.down ? 0.14 : 0.08)
-                                                         : "transparent"
+                                                         : Theme.transparent
         FocusRing { target: row; radius: 11 }
     }
 

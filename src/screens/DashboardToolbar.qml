@@ -32,7 +32,7 @@ RowLayout {
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            color: entry.highlighted ? Theme.withAlpha(Theme.onSurface, 0.08) : "transparent"
+            color: entry.highlighted ? Theme.withAlpha(Theme.onSurface, 0.08) : Theme.transparent
         }
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
@@ -53,7 +53,7 @@ RowLayout {
         id: frame
         required property AbstractButton chip
         property bool pressed: chip.down
-        property color selectedColor: "transparent"
+        property color selectedColor: Theme.transparent
         property bool selected: false
         radius: Theme.chipRadius
         color: selected ? Theme.withAlpha(selectedColor, 0.18) : Theme.chipBackground

@@ -66,7 +66,7 @@ Page {
                 height: 32
                 radius: 9
                 color: Theme.accent
-                Icon { anchors.centerIn: parent; name: "bookmark"; size: 20; color: "white" }
+                Icon { anchors.centerIn: parent; name: "bookmark"; size: 20; color: Theme.onAccent }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -113,7 +113,7 @@ Page {
             implicitHeight: 36
             radius: 10
             fillColor: Theme.accent
-            iconColor: "white"
+            iconColor: Theme.onAccent
             iconName: "add"
             tooltip: "Add Reference"
             onClicked: home.openAddPage()
@@ -168,7 +168,7 @@ Page {
         implicitHeight: 56
         radius: 16
         fillColor: Theme.accent
-        iconColor: "white"
+        iconColor: Theme.onAccent
         iconName: "add"
         tooltip: "Add Reference"
         onClicked: home.openAddPage()

@@ -70,6 +70,6 @@ RequestDialog {
 
     onAboutToShow: {
         nameField.text = ""
-        picker.setColor("#6C63FF")
+        picker.setColor(CategoryPalette.newCategoryColor)
     }
 }

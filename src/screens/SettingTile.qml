@@ -1,7 +1,7 @@
 // One row of the settings tab, drawn as a card: a tinted square with the icon in the accent
 // colour, the title over the subtitle, and at the right the trailing control, else a chevron when
 // the row is tappable. `busy` puts a progress indicator in the chevron's place.
-//   SettingTile { iconName: "upload"; accentColor: "#60A5FA"; title: "Import from CSV"
+//   SettingTile { iconName: "upload"; accentColor: Theme.importTint; title: "Import from CSV"
 //                 subtitle: "…"; tappable: true; onActivated: state.importCsv() }
 import QtQuick
 import QtQuick.Controls

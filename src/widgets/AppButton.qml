@@ -14,7 +14,7 @@ AbstractButton {
     property string variant: "filled"      // "filled" | "outlined" | "text" | "tonal"
     property string iconName
     property color color: Theme.accent
-    property color contentColor: variant === "filled" ? "white" : color
+    property color contentColor: variant === "filled" ? Theme.onColorFill : color
     property bool compact: false
 
     readonly property bool _filled: variant === "filled"
@@ -39,7 +39,7 @@ AbstractButton {
         color: !control.enabled && control._filled ? Theme.withAlpha(Theme.onSurface, 0.12)
              : control._filled ? control.color
              : control.variant === "tonal" ? Theme.withAlpha(control.color, 0.12)
-             : "transparent"
+             : Theme.transparent
         border.width: control.variant === "outlined" ? 1 : 0
         border.color: control.enabled ? control.color : Theme.withAlpha(Theme.onSurface, 0.12)
         Rectangle {

@@ -12,7 +12,7 @@ AbstractButton {
     property color iconColor: Theme.onSurfaceVariant
     property real iconSize: 24
     // Filled square look (e.g. the app bar's add button): set fillColor, and radius if wanted.
-    property color fillColor: "transparent"
+    property color fillColor: Theme.transparent
     property real radius: width / 2
 
     implicitWidth: 40
