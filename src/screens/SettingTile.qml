@@ -8,7 +8,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-AbstractButton {
+Pressable {
     id: tile
     property string iconName
     property color accentColor: Theme.primary
@@ -32,9 +32,6 @@ AbstractButton {
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.onPressAction: if (tile.tappable) tile.activated()
-    Keys.onReturnPressed: if (tile.tappable) tile.activated()
-    Keys.onEnterPressed: if (tile.tappable) tile.activated()
     onClicked: if (tile.tappable) tile.activated()
 
     background: Rectangle {
@@ -42,11 +39,13 @@ AbstractButton {
         color: Theme.cardBackground
         border.width: Theme.cardBorderWidth
         border.color: Theme.cardBorder
-        Rectangle {
-            anchors.fill: parent
+        StateLayer {
+            target: tile
             radius: parent.radius
             color: Theme.onSurface
-            opacity: !tile.tappable ? 0 : tile.down ? 0.08 : tile.hovered ? 0.04 : 0
+            pressed: tile.tappable && tile.down
+            hoverOpacity: 0.04
+            pressedOpacity: 0.08
         }
         FocusRing { target: tile; radius: Theme.cardRadius + 3 }
     }
