@@ -1,12 +1,13 @@
 #include "bench_csv.h"
 
 #include "await_task.h"
-#include "bench_library.h"
+#include "figure_report.h"
 #include "platform/platform.h"
 #include "services/app_state.h"
 #include "services/csv_format.h"
 #include "services/csv_service.h"
 #include "services/database_service.h"
+#include "stopwatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kRuns = 5;
 
 class BenchDocuments : public DocumentsDirectory
 {
@@ -38,25 +37,33 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every column of the refs rows, as CSV without byte-order mark, header first.
+// Every column of the refs rows, as CSV without byte-order mark, header first; written a few
+// thousand rows at a time, so that the text of a million rows is never held at once.
 bool writeRowsFile(const QString &path, const QList<Reference> &library)
 {
-    QList<QStringList> rows;
-    rows.reserve(library.size() + 1);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     QStringList header;
     for (const auto &[column, value] : Reference().toMap())
         header.append(column);
-    rows.append(header);
-    for (const Reference &reference : library) {
+    QList<QStringList> rows { header };
+    for (qsizetype i = 0; i <= library.size(); ++i) {
+        if (!rows.isEmpty() && (rows.size() == 5000 || i == library.size())) {
+            const QByteArray bytes = (CsvFormat::write(rows) + u"\r\n"_s).toUtf8();
+            if (file.write(bytes) != bytes.size())
+                return false;
+            rows.clear();
+        }
+        if (i == library.size())
+            break;
         QStringList row;
         row.reserve(header.size());
-        for (const auto &[column, value] : reference.toMap())
+        for (const auto &[column, value] : library.at(i).toMap())
             row.append(value.toString());
         rows.append(row);
     }
-    QFile file(path);
-    const QByteArray bytes = CsvFormat::write(rows).toUtf8();
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return true;
 }
 
 bool sqliteImport(const QString &database, const QString &csvPath)
@@ -82,8 +89,10 @@ qint64 sqliteCount(const QString &database)
 
 } // namespace
 
-void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
+void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadMs, const QString &dbDir)
 {
+    const int n = report.n();
+    const int runs = n > 100'000 ? 1 : 5; // a million takes tens of seconds a run
     // A directory per size: a database file is never reused by a later call.
     const QString work = dbDir + u"/csv_bench_"_s + QString::number(n);
     QDir(work).removeRecursively();
@@ -95,46 +104,53 @@ void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir)
 
     // Export through the service: text on the worker thread and the file written.
     CsvService::FileResult exported;
-    printFigure(
-        "csv_export", n, medianMs(kRuns, [&] { exported = awaitTask(CsvService::instance().exportToFile(library)); }));
+    report.check("csv_export",
+        medianMs(runs, [&] { exported = awaitTask(CsvService::instance().exportToFile(library)); }), 1.5 * rawReadMs,
+        "1.5 × raw_sqlite_read");
     if (!exported.ok()) {
         std::fprintf(stderr, "csv_export failed: %s\n", qPrintable(exported.failure));
         return;
     }
+    const QString rowsFile = work + u"/rows.csv"_s;
+    const bool rowsWritten = writeRowsFile(rowsFile, library);
+    library = {};
 
     CsvService::ImportResult parsed;
-    printFigure(
-        "csv_import_parse", n, medianMs(kRuns, [&] { parsed = CsvService::readReferences(readAll(exported.path)); }));
-    if (parsed.outcome != CsvService::ImportResult::Outcome::Imported || parsed.references.size() != library.size())
+    report.figure("csv_import_parse",
+        medianMs(
+            runs, [&] { parsed = CsvService::readReferences(readAll(exported.path)); }, [&] { parsed = {}; }));
+    if (parsed.outcome != CsvService::ImportResult::Outcome::Imported || parsed.references.size() != n)
         std::fprintf(stderr, "csv_import_parse read %lld of %d rows (outcome %d)\n", qint64(parsed.references.size()),
             n, int(parsed.outcome));
+    parsed = {};
 
+    double importTotal = -1;
     try {
         AppState state;
         awaitTask(state.init());
-        printFigure("csv_import_total", n,
-            medianMs(
-                kRuns,
-                [&] {
-                    const auto imported = CsvService::readReferences(readAll(exported.path));
-                    awaitTask(state.bulkImport(imported.references));
-                },
-                [&] { awaitTask(state.resetToDefaults()); }));
+        importTotal = medianMs(
+            runs,
+            [&] {
+                const auto imported = CsvService::readReferences(readAll(exported.path));
+                awaitTask(state.bulkImport(imported.references));
+            },
+            [&] { awaitTask(state.resetToDefaults()); });
         if (state.totalCount() != n)
             std::fprintf(stderr, "csv_import_total holds %d of %d references\n", state.totalCount(), n);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "csv_import_total failed: %s\n", error.what());
     }
 
-    const QString rowsFile = work + u"/rows.csv"_s;
     const QString baseline = work + u"/baseline.db"_s;
-    if (writeRowsFile(rowsFile, library)) {
+    if (rowsWritten) {
         bool ok = true;
-        printFigure("sqlite3_cli_import", n,
-            medianMs(
-                kRuns, [&] { ok = sqliteImport(baseline, rowsFile) && ok; }, [&] { QFile::remove(baseline); }));
+        const double cliImport = medianMs(
+            runs, [&] { ok = sqliteImport(baseline, rowsFile) && ok; }, [&] { QFile::remove(baseline); });
+        report.figure("sqlite3_cli_import", cliImport);
         if (!ok || sqliteCount(baseline) != n)
             std::fprintf(stderr, "sqlite3_cli_import failed or imported %lld of %d rows\n", sqliteCount(baseline), n);
+        if (importTotal >= 0)
+            report.check("csv_import_total", importTotal, 2 * cliImport, "2 × sqlite3_cli_import");
     }
 
     DatabaseService::instance().resetForTesting();

@@ -5,7 +5,11 @@
 #include <QList>
 #include <QString>
 
-// CSV figures for a library of n references: csv_export, csv_import_parse, csv_import_total
-// (parse, bulk import and reload) and the baseline sqlite3_cli_import. Works inside dbDir
-// (files, and a database of its own) and leaves the caller's working directory as it was.
-void runCsvBench(int n, const QList<Reference> &library, const QString &dbDir);
+class FigureReport;
+
+// CSV figures for the library: csv_export (budget ≤ 1.5 × raw_sqlite_read), csv_import_parse,
+// csv_import_total (parse, bulk import and reload; budget ≤ 2 × the CLI import) and the baseline
+// sqlite3_cli_import. Takes the library over and lets it go once exported, so that a million
+// references are not held twice during the import. Works inside dbDir (files, and a database of
+// its own) and leaves the caller's working directory as it was.
+void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadMs, const QString &dbDir);

@@ -1,115 +1,84 @@
 #include "bench_huge_fields.h"
 
-#include "await_task.h"
-#include "bench_library.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
+#include "app_database.h"
+#include "app_launch.h"
+#include "figure_report.h"
+#include "generated_library.h"
+#include "samples.h"
 
 #include <QDir>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickView>
-#include <QUrl>
 #include <cstdio>
 #include <string>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int kReferences = 100;
 constexpr int kRuns = 3;
 
+// Words rather than one endless word: a page title or a pasted text wraps like prose.
+std::string prose(std::size_t characters, int seed)
+{
+    const std::string words = "Lorem ipsum dolor sit amet " + std::to_string(seed) + ", consectetur adipiscing elit. ";
+    std::string text;
+    text.reserve(characters + words.size());
+    while (text.size() < characters)
+        text += words;
+    text.resize(characters);
+    return text;
+}
+
+GeneratedLibrary library(std::size_t fieldCharacters)
+{
+    GeneratedLibrary rows;
+    for (int i = 0; i < kReferences; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+        const std::string serial = std::to_string(i + 1);
+        const std::string url = "https://example.com/" + std::to_string(i);
+        const std::string title = fieldCharacters > 0 ? prose(fieldCharacters, i) : "Reference " + std::to_string(i);
+        const std::string text = fieldCharacters > 0 ? prose(fieldCharacters, -i) : "Notes on " + std::to_string(i);
+        rows.append({ id, serial, url, title, text, "General", "bench", i % 7 == 0 ? "1" : "0",
+            "2024-05-01T09:30:00.250", "2024-05-01T09:30:00.250" });
+    }
+    return rows;
+}
+
 struct Start
 {
-    double init = 0;
-    double firstFrame = 0;
-    [[nodiscard]] double total() const { return init + firstFrame; }
+    double window = 0;
+    double cards = 0;
 };
 
-// Words rather than one endless word: a page title or a pasted text wraps like prose.
-QString prose(qsizetype characters, int seed)
+Start medianStart(const QString &directory)
 {
-    const QString words = u"Lorem ipsum dolor sit amet %1, consectetur adipiscing elit. "_s.arg(seed);
-    return words.repeated(characters / words.size() + 1).left(characters);
-}
-
-void fillLibrary(qsizetype fieldCharacters)
-{
-    DatabaseService::instance().resetForTesting();
-    AppState state;
-    awaitTask(state.init());
-    awaitTask(state.resetToDefaults());
-    QList<Reference> library;
-    for (int i = 0; i < kReferences; ++i) {
-        const QString title = fieldCharacters > 0 ? prose(fieldCharacters, i) : u"Reference %1"_s.arg(i);
-        const QString description = fieldCharacters > 0 ? prose(fieldCharacters, -i) : u"Notes on %1"_s.arg(i);
-        library.append(
-            Reference(0, u"https://example.com/%1"_s.arg(i), title, description, u"General"_s, u"bench"_s, i % 7 == 0));
+    (void)AppLaunch::run(directory, true); // warms the caches, untimed
+    Samples window;
+    Samples cards;
+    for (int run = 0; run < kRuns; ++run) {
+        if (const AppLaunch::Result start = AppLaunch::run(directory, true); start.ok(true)) {
+            window.add(start.windowMs);
+            cards.add(start.cardsMs);
+        }
     }
-    awaitTask(state.bulkImport(std::move(library)));
-}
-
-// A fresh AppState on the library, then the dashboard up to its first frame with cards.
-Start start()
-{
-    DatabaseService::instance().resetForTesting();
-    Start times;
-    AppState state;
-    times.init = timeMs([&] { awaitTask(state.init()); });
-    QQuickView view;
-    times.firstFrame = timeMs([&] {
-        view.engine()->addImportPath(u"qrc:/qt/qml"_s);
-        view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/DashboardScreen.qml"_s));
-        view.resize(1100, 760);
-        view.show();
-        view.grabWindow();
-    });
-    if (view.status() != QQuickView::Ready)
-        std::fprintf(stderr, "DashboardScreen did not load\n");
-    return times;
-}
-
-Start medianStart()
-{
-    start(); // warms the QML type cache and the file system cache, untimed
-    std::vector<Start> runs;
-    for (int i = 0; i < kRuns; ++i)
-        runs.push_back(start());
-    std::sort(runs.begin(), runs.end(), [](const Start &a, const Start &b) { return a.total() < b.total(); });
-    return runs[runs.size() / 2];
-}
-
-void printStart(const std::string &name, const Start &times)
-{
-    printFigure(name.c_str(), kReferences, times.total());
-    printFigure((name + "_init").c_str(), kReferences, times.init);
-    printFigure((name + "_first_frame").c_str(), kReferences, times.firstFrame);
+    return { window.median(), cards.median() };
 }
 
 } // namespace
 
-void runHugeFieldsBench(int fieldMegabytes, const QString &workDir)
+void runHugeFieldsBench(FigureReport &report, int fieldMegabytes, const QString &workDir)
 {
-    if (QQuickStyle::name().isEmpty())
-        QQuickStyle::setStyle(u"Material"_s);
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(workDir);
+    const QString shortDirectory = workDir + QStringLiteral("/short");
+    const QString hugeDirectory = workDir + QStringLiteral("/huge");
+    QDir().mkpath(shortDirectory);
+    QDir().mkpath(hugeDirectory);
+    AppDatabase::create(shortDirectory, library(0));
+    AppDatabase::create(hugeDirectory, library(std::size_t(fieldMegabytes) * 1'000'000));
 
-    fillLibrary(0);
-    const Start shortFields = medianStart();
-    fillLibrary(qsizetype(fieldMegabytes) * 1'000'000);
-    const Start hugeFields = medianStart();
-
+    const Start shortFields = medianStart(shortDirectory);
+    const Start hugeFields = medianStart(hugeDirectory);
     const std::string huge = "start_with_huge_fields_" + std::to_string(fieldMegabytes) + "mb";
-    printStart("start_with_short_fields", shortFields);
-    printStart(huge, hugeFields);
-    printFigure((huge + "_ratio").c_str(), kReferences, hugeFields.total() / shortFields.total());
-    printFigure((huge + "_first_frame_ratio").c_str(), kReferences, hugeFields.firstFrame / shortFields.firstFrame);
-
-    DatabaseService::instance().resetForTesting();
-    QDir::setCurrent(previous);
+    report.figure("start_with_short_fields", shortFields.cards);
+    report.figure("start_with_short_fields_window", shortFields.window);
+    report.check(huge, hugeFields.cards, 1.5 * shortFields.cards, "1.5 × start_with_short_fields");
+    report.figure(huge + "_window", hugeFields.window);
 }

@@ -1,193 +1,173 @@
-// Figures for the library at 10,000 and 100,000 references, then the start with huge fields. One
-// line per figure: "name n median_ms", plus "rss_mb n value" and ratios. Run through scripts/bench (Release build).
+// The figures of a library of 10,000 and of 100,000 references (or of the size given), then the
+// start with huge fields. One line per figure: "name n value unit", with its budget where it has
+// one. Run through scripts/bench (Release build); README's benchmark section says what each is.
+#include "app_database.h"
+#include "app_window.h"
 #include "await_task.h"
 #include "bench_csv.h"
-#include "bench_dashboard.h"
 #include "bench_huge_fields.h"
-#include "bench_library.h"
+#include "bench_keystrokes.h"
+#include "bench_startup.h"
+#include "bench_writes.h"
+#include "database_probe.h"
+#include "figure_report.h"
+#include "library_generator.h"
+#include "platform/platform.h"
+#include "raw_sqlite.h"
+#include "samples.h"
 #include "services/app_state.h"
 #include "services/database_service.h"
+#include "stopwatch.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
+#include <QLocale>
+#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <array>
-#include <optional>
-#include <sqlite3.h>
-#include <string>
-#include <vector>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 
-constexpr int kRuns = 7;
-
-// Baseline: the same query as getAllReferences with the bare C API, every value copied out.
-void rawSqliteRead(const QString &path)
+// Hands memory freed by a stage back to the system, so that the next stage (a child process, a
+// million records more) does not stack on top of it.
+void releaseFreedMemory()
 {
-    sqlite3 *connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(connection, "SELECT * FROM refs ORDER BY sl ASC", -1, &statement, nullptr);
-    std::vector<std::array<std::string, 10>> rows;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::array<std::string, 10> row;
-        for (int i = 0; i < 10; ++i) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
-            if (text)
-                row[i].assign(text, sqlite3_column_bytes(statement, i));
-        }
-        rows.push_back(std::move(row));
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(connection);
+    malloc_trim(0);
 }
 
-// Baseline: n rows into an empty refs table, one prepared statement, one transaction.
-void rawSqliteInsert(const QString &path, const std::vector<std::array<std::string, 10>> &rows)
+void useDatabaseIn(const QString &directory)
 {
-    QFile::remove(path);
-    sqlite3 *connection = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_exec(connection, DatabaseService::refsTableSql().toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(connection, "INSERT OR REPLACE INTO refs VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &statement, nullptr);
-    for (const auto &row : rows) {
-        for (int i = 0; i < 10; ++i)
-            sqlite3_bind_text(statement, i + 1, row[i].data(), static_cast<int>(row[i].size()), SQLITE_STATIC);
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(connection);
-}
-
-std::vector<std::array<std::string, 10>> rowsOf(const QList<Reference> &library)
-{
-    std::vector<std::array<std::string, 10>> rows;
-    rows.reserve(library.size());
-    for (const Reference &reference : library) {
-        std::array<std::string, 10> row;
-        int i = 0;
-        for (const auto &[column, value] : reference.toMap())
-            row[i++] = value.toString().toStdString();
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
+    QDir::setCurrent(directory);
+    DatabaseService::instance().resetForTesting();
 }
 
 void benchLibrary(int n)
 {
+    FigureReport report(n);
+    const int runs = n > 100'000 ? 3 : 7;
+    // Above 100,000 the long ones (inserts, imports) are timed once: at a million each takes tens
+    // of seconds, which also evens out a passing disturbance.
+    const int longRuns = n > 100'000 ? 1 : 7;
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    DatabaseService::instance().resetForTesting();
-    const QList<Reference> library = makeSyntheticLibrary(n);
-    const QString path = DatabaseService::databasePath();
+    const QString appDirectory = dir.filePath(QStringLiteral("app"));
+    const QString emptyDirectory = dir.filePath(QStringLiteral("empty"));
+    const QString importDirectory = dir.filePath(QStringLiteral("import"));
+    for (const QString &directory : { appDirectory, emptyDirectory, importDirectory })
+        QDir().mkpath(directory);
 
-    AppState state;
-    awaitTask(state.init());
-    printFigure("bulk_import", n,
-        medianMs(
-            kRuns, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }));
-
-    printFigure("raw_sqlite_read", n, medianMs(kRuns, [&] { rawSqliteRead(path); }));
-    const auto rows = rowsOf(library);
-    const QString scratch = dir.filePath(QStringLiteral("raw.db"));
-    printFigure("raw_sqlite_insert", n, medianMs(kRuns, [&] { rawSqliteInsert(scratch, rows); }));
-
-    // Each run starts a new AppState; tearing down the previous one is not part of init.
-    std::optional<AppState> fresh;
-    printFigure("init", n,
-        medianMs(
-            kRuns, [&] { awaitTask(fresh->init()); },
-            [&] {
-                fresh.reset();
-                fresh.emplace();
-            }));
-    fresh.reset();
-
-    std::vector<double> keystrokes;
-    for (const char *word : { "learn", "memor", "xq", "story", "ai" }) {
-        const QString query = QString::fromLatin1(word);
-        for (qsizetype length = 1; length <= query.size(); ++length)
-            keystrokes.push_back(timeMs([&] { state.setSearch(query.left(length)); }));
-        state.setSearch(QString());
+    // The rows once, as text; the baselines and the app's database file come from them, then the
+    // start-up, while nothing else is held.
+    double rawInsert = 0;
+    double rawRead = 0;
+    QList<Reference> library;
+    {
+        GeneratedLibrary rows;
+        report.figure("generate", timeMs([&] { rows = LibraryGenerator::generate(n); }));
+        // Each insert goes into a new empty app database; the last one is the library the app starts on.
+        QString path;
+        rawInsert = medianMs(
+            longRuns, [&] { RawSqlite::insert(path, rows); }, [&] { path = AppDatabase::create(appDirectory); });
+        report.figure("raw_sqlite_insert", rawInsert);
+        AppDatabase::create(emptyDirectory);
+        rawRead = medianMs(runs, [&] { (void)RawSqlite::read(path); });
+        report.figure("raw_sqlite_read", rawRead);
+        releaseFreedMemory();
+        runStartupBench(report, appDirectory, emptyDirectory, rawRead);
+        library = rows.references();
     }
-    std::sort(keystrokes.begin(), keystrokes.end());
-    printFigure("search_keystroke", n, keystrokes[keystrokes.size() / 2]);
+    releaseFreedMemory();
 
-    // Each run changes to a key the freshly loaded library has not been sorted by yet (orders are
-    // kept across reloads that cannot move them, so a reload alone would not do).
+    useDatabaseIn(importDirectory);
+    {
+        AppState state;
+        awaitTask(state.init());
+        report.check("bulk_import",
+            medianMs(
+                longRuns, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
+            1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
+    }
+    releaseFreedMemory();
+
+    // A new AppState per run (tearing down the previous one is not part of init), then a change
+    // to a sort key that the freshly loaded library has not been sorted by yet (orders are kept
+    // across reloads that cannot move them, so a reload alone would not do).
     const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
         QStringLiteral("favourite") };
-    int key = 0;
-    printFigure("sort_change", n,
-        medianMs(
-            kRuns, [&] { fresh->setSortBy(keys[key++ % keys.size()]); },
-            [&] {
-                fresh.reset();
-                fresh.emplace();
-                awaitTask(fresh->init());
-            }));
-    fresh.reset();
+    Samples init;
+    Samples sortChange;
+    for (int run = 0; run < runs; ++run) {
+        auto fresh = std::make_unique<AppState>();
+        init.add(timeMs([&] { awaitTask(fresh->init()); }));
+        sortChange.add(timeMs([&] { fresh->setSortBy(keys[run % keys.size()]); }));
+    }
+    report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
+    report.check("sort_change", sortChange.median(), 16, "16 ms");
+    releaseFreedMemory();
 
-    int pick = 0;
-    printFigure("toggle_favourite", n,
-        medianMs(kRuns, [&] { awaitTask(state.toggleFavourite(state.allReferences().at((pick++ * 7919) % n))); }));
+    runCsvBench(report, std::move(library), rawRead, dir.path());
+    releaseFreedMemory();
 
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--rss"), dir.path() });
-    child.waitForFinished(-1);
-    printFigure("rss_mb", n, child.readAllStandardOutput().trimmed().toDouble());
-
-    QTemporaryDir csvDir;
-    runCsvBench(n, library, csvDir.path());
-    QTemporaryDir dashboardDir;
-    runDashboardBench(n, dashboardDir.path());
+    // The whole app in this process, on the library made above.
+    useDatabaseIn(appDirectory);
+    {
+        AppWindow app;
+        if (app.state().totalCount() != n)
+            std::fprintf(stderr, "the window holds %d of %d references\n", app.state().totalCount(), n);
+        if (app.isReady() && app.state().totalCount() > 0) {
+            DatabaseProbe probe;
+            runKeystrokeBench(report, app, probe);
+            runViewChangeBench(report, app, probe);
+            runWriteBench(report, app, probe);
+        }
+    }
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(dir.path());
+    releaseFreedMemory();
+    report.summary();
 }
 
-// Run in a fresh process: resident memory after init of the library in `directory`.
-int measureRss(const QString &directory)
+void benchHugeFields(int fieldMegabytes)
 {
-    QDir::setCurrent(directory);
-    AppState state;
-    awaitTask(state.init());
-    std::printf("%.1f\n", residentMegabytes());
-    return 0;
+    FigureReport report(100);
+    QTemporaryDir dir;
+    runHugeFieldsBench(report, fieldMegabytes, dir.path());
+    report.summary();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // scripts/bench runs on a virtual display of its own (Xvfb); without any display, offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Set up as main.cpp sets up the app, for the window made in this process.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Nookmark"));
+    QApplication::setOrganizationName(QStringLiteral("Nookmark"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    Platform::installDesktopDefaults();
+
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("--rss"))
-        return measureRss(arguments[2]);
+    // "library <n> <directory>": only the bench's library of n references, as the app's database
+    // below that directory (start the app there to see it).
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("library")) {
+        QDir().mkpath(arguments[3]);
+        std::printf(
+            "%s\n", qPrintable(AppDatabase::create(arguments[3], LibraryGenerator::generate(arguments[2].toInt()))));
+        return 0;
+    }
     // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).
     if (arguments.size() >= 2 && arguments[1] == QLatin1String("huge")) {
-        QTemporaryDir dir;
-        runHugeFieldsBench(arguments.size() == 3 ? arguments[2].toInt() : 1, dir.path());
+        benchHugeFields(arguments.size() == 3 ? arguments[2].toInt() : 1);
         return 0;
     }
     QList<int> sizes { 10'000, 100'000 };
@@ -195,9 +175,7 @@ int main(int argc, char *argv[])
         sizes = { arguments[1].toInt() };
     for (int n : sizes)
         benchLibrary(n);
-    if (arguments.size() == 1) {
-        QTemporaryDir dir;
-        runHugeFieldsBench(1, dir.path());
-    }
+    if (arguments.size() == 1)
+        benchHugeFields(1);
     return 0;
 }

@@ -14,10 +14,37 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
+#include <utility>
 
 Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
+
+// The first frame and the first frame with cards, for the bench ("nookmark.startup.info=true").
+// The state is read while the frame is synchronised (the GUI thread waits then), so the frame
+// reported is the one that shows it. Both signals come from the one thread that renders.
+void logStartupFrames(QQuickWindow *window, const AppState &appState)
+{
+    if (!lcStartup().isInfoEnabled())
+        return;
+    struct Moments
+    {
+        bool cardsSynchronised = false, windowLogged = false, cardsLogged = false;
+    };
+    auto moments = std::make_shared<Moments>();
+    const auto synchronised = [moments, &appState] {
+        moments->cardsSynchronised = !appState.isLoading() && appState.filteredModel()->rowCount() > 0;
+    };
+    const auto swapped = [moments] {
+        if (!std::exchange(moments->windowLogged, true))
+            qCInfo(lcStartup, "first frame");
+        if (moments->cardsSynchronised && !std::exchange(moments->cardsLogged, true))
+            qCInfo(lcStartup, "first frame with cards");
+    };
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, synchronised, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, swapped, Qt::DirectConnection);
+}
 
 // Loads the library, then shows the home screen; when loading fails, shows why instead and sets
 // `failed`. Rows that could not be read do not stop the start: the user is told once the window is up.
@@ -40,6 +67,8 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
     const QString warning = appState.loadWarning();
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (window)
+        logStartupFrames(window, appState);
     if (!warning.isEmpty() && window) {
         // After the first frame, so that the message's time on screen is not spent before the window shows.
         QObject::connect(

@@ -8,3 +8,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcDb)
 Q_DECLARE_LOGGING_CATEGORY(lcCsv)
 Q_DECLARE_LOGGING_CATEGORY(lcNet)
 Q_DECLARE_LOGGING_CATEGORY(lcUi)
+// The moments of a start (first frame, first frame with cards), for the bench to read.
+Q_DECLARE_LOGGING_CATEGORY(lcStartup)

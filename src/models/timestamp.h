@@ -19,7 +19,6 @@ public:
 
     // "2024-05-01T09:30:00.250" (+ three microsecond digits when not zero, + "Z" when UTC).
     [[nodiscard]] QString toText() const;
-    [[nodiscard]] bool isUtc() const { return m_utc; }
     // Local wall-clock microseconds since 1970-01-01T00:00; orders times as the user sees them.
     [[nodiscard]] qint64 localMicroseconds() const;
     [[nodiscard]] QDateTime toDateTime() const;

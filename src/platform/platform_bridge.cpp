@@ -15,9 +15,3 @@ void PlatformBridge::copyText(const QString &text)
 {
     Platform::clipboard().writeText(text);
 }
-
-QVariant PlatformBridge::readClipboard()
-{
-    const std::optional<QString> text = Platform::clipboard().readText();
-    return text ? QVariant(*text) : QVariant();
-}

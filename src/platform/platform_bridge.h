@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -23,8 +22,6 @@ public:
 
     // Puts the whole text on the clipboard as plain text.
     Q_INVOKABLE void copyText(const QString &text);
-    // The clipboard's plain text; undefined when it cannot be read.
-    Q_INVOKABLE [[nodiscard]] QVariant readClipboard();
 
 private:
     PlatformBridge() = default;

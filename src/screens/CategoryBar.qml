@@ -1,5 +1,5 @@
 // The dashboard's category bar: "All" and one chip per category that has references, in code-unit
-// order, each with its count from the database. Tapping a chip sets the category filter.
+// order, each with its number of references. Tapping a chip sets the category filter.
 import QtQuick
 import Nookmark
 

@@ -18,8 +18,6 @@ Pressable {
     property Component trailing: null
     property bool tappable: false
     property bool busy: false
-    // Qt 6.4's type assertions are unreliable at run time; a Loader's item is typed QObject.
-    readonly property Item trailingItem: trailingLoader.item // qmllint disable type
     signal activated()
 
     implicitHeight: Math.max(68, row.implicitHeight + topPadding + bottomPadding)

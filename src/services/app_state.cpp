@@ -1,7 +1,6 @@
 #include "services/app_state.h"
 
 #include "models/category_palette.h"
-#include "services/library_index.h"
 
 #include <QSet>
 #include <QThreadPool>
@@ -11,8 +10,8 @@
 AppState::AppState(QObject *parent)
     : QObject(parent)
     , m_database(DatabaseService::instance())
-    , m_filtered(new ReferenceListModel(this))
-    , m_favourites(new ReferenceListModel(this))
+    , m_filtered(new ReferenceListModel(m_allReferences, this))
+    , m_favourites(new ReferenceListModel(m_allReferences, this))
     , m_index(std::make_unique<LibraryIndex>())
 {
 }
@@ -21,7 +20,6 @@ AppState::~AppState() = default;
 
 void AppState::notify()
 {
-    m_favourites->replace(m_allReferences, m_index->favouritesAmong(m_filtered->rows()));
     Q_EMIT changed();
     // The models show the new load by now, so the replaced library is left holding the previous
     // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
@@ -68,29 +66,40 @@ void AppState::toggleDarkMode()
 
 QCoro::Task<> AppState::addReference(Reference reference)
 {
+    // The row is read back for the serial number the database gave it.
+    const QString id = reference.id();
     co_await m_database.insertReference(std::move(reference));
-    co_await _loadAll();
+    const ReferenceLoad row = co_await m_database.loadReference(id);
+    if (!_patch(id, row))
+        co_await _loadAll();
     notify();
 }
 
 QCoro::Task<> AppState::updateReference(Reference reference)
 {
+    const QString id = reference.id();
     co_await m_database.updateReference(std::move(reference));
-    co_await _loadAll();
+    const ReferenceLoad row = co_await m_database.loadReference(id);
+    if (!_patch(id, row))
+        co_await _loadAll();
     notify();
 }
 
 QCoro::Task<> AppState::deleteReference(QString id)
 {
-    co_await m_database.deleteReference(std::move(id));
-    co_await _loadAll();
+    co_await m_database.deleteReference(id);
+    if (!_patch(id, {}))
+        co_await _loadAll();
     notify();
 }
 
 QCoro::Task<> AppState::toggleFavourite(Reference reference)
 {
+    // Read back for the time of the change, which the database service stamps.
     co_await m_database.toggleFavourite(reference.id(), !reference.isFavourite());
-    co_await _loadAll();
+    const ReferenceLoad row = co_await m_database.loadReference(reference.id());
+    if (!_patch(reference.id(), row))
+        co_await _loadAll();
     notify();
 }
 
@@ -129,11 +138,6 @@ QCoro::Task<QStringList> AppState::getCategories()
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     co_return sorted;
-}
-
-QCoro::Task<CategoryCounts> AppState::getCategoryCounts()
-{
-    co_return co_await m_database.getCategoryCounts();
 }
 
 QColor AppState::colorForCategory(const QString &name) const
@@ -186,19 +190,75 @@ QCoro::Task<> AppState::_loadAll()
     ReferenceLoad load = co_await m_database.loadReferences();
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
+    m_index->rebuild(m_allReferences, load.categoryMissing);
+    _updateStatistics();
+    _applyFilters(&m_replacedLibrary);
+}
+
+bool AppState::_patch(const QString &id, const ReferenceLoad &row)
+{
+    if (row.unreadable > 0)
+        return false; // a full read counts it and leaves it out
+    qsizetype position = m_index->positionOf(id);
+    ReferenceListModel::Change change;
+    Reference removed;
+    if (row.references.isEmpty()) {
+        if (position < 0)
+            return true; // nothing shown is gone
+        removed = m_allReferences.at(position);
+        m_index->remove(position);
+        m_allReferences.remove(position);
+        change = { ReferenceListModel::Change::Removed, static_cast<int>(position) };
+    } else {
+        const Reference &reference = row.references.first();
+        const bool categoryMissing = !row.categoryMissing.isEmpty();
+        // The library is in serial-number order: a reference keeps its place while its number
+        // stays, and a new one goes last while its number is the largest (as a new one's is).
+        // Anything else is left to a full read.
+        if (position >= 0) {
+            if (m_allReferences.at(position).sl() != reference.sl())
+                return false;
+            m_index->replace(position, reference, categoryMissing);
+            m_allReferences[position] = reference;
+            change = { ReferenceListModel::Change::Replaced, static_cast<int>(position) };
+        } else {
+            if (!m_allReferences.isEmpty() && m_allReferences.last().sl() >= reference.sl())
+                return false;
+            position = m_allReferences.size();
+            m_index->insert(position, reference, categoryMissing);
+            m_allReferences.append(reference);
+            change = { ReferenceListModel::Change::Inserted, static_cast<int>(position) };
+        }
+    }
+    _updateStatistics();
+    const QList<int> rows = m_index->apply(_filter());
+    m_filtered->patch(change, rows, removed);
+    m_favourites->patch(change, m_index->favouritesAmong(rows), removed);
+    return true;
+}
+
+void AppState::_updateStatistics()
+{
     m_totalCount = static_cast<int>(m_allReferences.size());
-    m_index->rebuild(m_allReferences);
     const LibraryIndex::Statistics &statistics = m_index->statistics();
     m_favCount = statistics.favourites;
     m_ytCount = statistics.youTube;
     m_catCount = statistics.categories;
-    _applyFilters();
+    // Unchanged counts stay the same shared list, so a reader can tell that in no time.
+    if (CategoryCounts counts = m_index->categoryCounts(); counts != m_categoryCounts)
+        m_categoryCounts = std::move(counts);
 }
 
-void AppState::_applyFilters()
+LibraryIndex::Filter AppState::_filter() const
 {
-    m_filtered->replace(
-        m_allReferences, m_index->apply({ m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy }));
+    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy };
+}
+
+void AppState::_applyFilters(const QList<Reference> *previousLibrary)
+{
+    const QList<int> rows = m_index->apply(_filter());
+    m_filtered->replace(rows, previousLibrary);
+    m_favourites->replace(m_index->favouritesAmong(rows), previousLibrary);
 }
 
 QCoro::Task<> AppState::_loadCategoryColors()

@@ -2,6 +2,7 @@
 
 #include "models/reference.h"
 #include "services/database_service.h"
+#include "services/library_index.h"
 #include "services/reference_list_model.h"
 
 #include <QColor>
@@ -14,11 +15,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-class LibraryIndex;
-
-// The one observable object: the library in memory, its filters, sort, statistics, theme flag and
-// category colours. Every change to references goes through it: write, reload, recompute, notify.
-// `changed` is the one notification; it is emitted once per setting or operation.
+// The one observable object: the library in memory, its filters, sort, statistics, category
+// counts, theme flag and category colours. Every change to references goes through it: write,
+// then re-read the one row written and patch the library, its index and the lists with it (bulk
+// changes reload everything), notify. `changed` is the one notification; it is emitted once per
+// setting or operation.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,6 @@ public:
     [[nodiscard]] QString loadWarning() const;
     [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
-    [[nodiscard]] const QHash<QString, QColor> &categoryColors() const { return m_categoryColors; }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
 
@@ -69,8 +69,8 @@ public:
     Q_INVOKABLE void setFavouritesOnly(bool value);
     Q_INVOKABLE void toggleDarkMode();
 
-    // Changes to the library: database operation, reload, one notification.
-    // A database error propagates before the reload; the state in memory stays as it was.
+    // Changes to the library: database operation, the row re-read (or everything, for the last
+    // two), one notification. A database error propagates before the state in memory changes.
     QCoro::Task<> addReference(Reference reference);
     QCoro::Task<> updateReference(Reference reference);
     QCoro::Task<> deleteReference(QString id);
@@ -81,7 +81,9 @@ public:
     // Queries (no notification).
     [[nodiscard]] QList<Reference> getFavourites() const;
     QCoro::Task<QStringList> getCategories();
-    QCoro::Task<CategoryCounts> getCategoryCounts();
+    // Category name and number of references, largest first, the same as
+    // DatabaseService::getCategoryCounts gives; kept with the library, so reading it costs nothing.
+    [[nodiscard]] const CategoryCounts &getCategoryCounts() const { return m_categoryCounts; }
     Q_INVOKABLE [[nodiscard]] QColor colorForCategory(const QString &name) const;
 
     QCoro::Task<> init();
@@ -96,7 +98,14 @@ Q_SIGNALS:
 private:
     void notify();
     QCoro::Task<> _loadAll();
-    void _applyFilters();
+    // Brings the reference with this id in line with its row as just read (none: it is gone).
+    // False, changing nothing, where one row cannot tell where the reference now belongs: then
+    // only a full reload can.
+    [[nodiscard]] bool _patch(const QString &id, const ReferenceLoad &row);
+    void _updateStatistics();
+    [[nodiscard]] LibraryIndex::Filter _filter() const;
+    // previousLibrary: the library before a reload, for the list models to tell what changed.
+    void _applyFilters(const QList<Reference> *previousLibrary = nullptr);
     QCoro::Task<> _loadCategoryColors();
 
     DatabaseService &m_database;
@@ -117,5 +126,6 @@ private:
     int m_ytCount = 0;
     int m_catCount = 0;
     int m_unreadableCount = 0;
+    CategoryCounts m_categoryCounts;
     QHash<QString, QColor> m_categoryColors;
 };

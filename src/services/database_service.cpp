@@ -68,6 +68,8 @@ ReferenceLoad readAllReferences(sqlite3 *connection)
     QString problem;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         if (std::optional<Reference> reference = reader.read(statement, problem)) {
+            if (reader.categoryMissing(statement))
+                load.categoryMissing.append(load.references.size());
             load.references.append(std::move(*reference));
             continue;
         }
@@ -81,6 +83,40 @@ ReferenceLoad readAllReferences(sqlite3 *connection)
     rememberUnreadRows(connection, unread);
     load.unreadable = static_cast<int>(unread.size());
     return load;
+}
+
+// Reads the row of refs with the given id, as readAllReferences reads each row.
+ReferenceLoad readOneReference(sqlite3 *connection, const QString &id)
+{
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(connection, "SELECT rowid, * FROM refs WHERE id = ?", -1, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
+    const QByteArray idText = id.toUtf8();
+    sqlite3_bind_text(statement, 1, idText.constData(), static_cast<int>(idText.size()), SQLITE_STATIC);
+
+    const ReferenceRowReader reader(statement);
+    ReferenceLoad load;
+    QString problem;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (std::optional<Reference> reference = reader.read(statement, problem)) {
+            if (reader.categoryMissing(statement))
+                load.categoryMissing.append(load.references.size());
+            load.references.append(std::move(*reference));
+        } else {
+            ++load.unreadable;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
+    return load;
+}
+
+// (Built outside the coroutine, as bulkInsertWork.)
+std::function<ReferenceLoad(sqlite3 *)> readOneReferenceWork(const QString &id)
+{
+    return [id](sqlite3 *connection) { return readOneReference(connection, id); };
 }
 
 // Binds text as UTF-8 that `holder` keeps alive until the statement has run.
@@ -209,6 +245,12 @@ QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
 {
     auto db = co_await database();
     co_return co_await db->run<ReferenceLoad>(readAllReferences);
+}
+
+QCoro::Task<ReferenceLoad> DatabaseService::loadReference(QString id)
+{
+    auto db = co_await database();
+    co_return co_await db->run<ReferenceLoad>(readOneReferenceWork(id));
 }
 
 QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()

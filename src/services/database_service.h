@@ -22,6 +22,9 @@ struct ReferenceLoad
 {
     QList<Reference> references;
     int unreadable = 0;
+    // Positions in references of the rows whose category is null: read as "General", but not
+    // counted under any name by getCategoryCounts.
+    QList<qsizetype> categoryMissing;
 };
 
 // Raised by insertReference when the largest serial number in use has no successor; nothing is
@@ -44,6 +47,9 @@ public:
     QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
 
     QCoro::Task<ReferenceLoad> loadReferences();
+    // The row with this id read as loadReferences reads it: no reference when there is none, or
+    // an unreadable one (counted, not remembered as left out).
+    QCoro::Task<ReferenceLoad> loadReference(QString id);
     // The references of loadReferences alone.
     QCoro::Task<QList<Reference>> getAllReferences();
     QCoro::Task<> insertReference(Reference reference);

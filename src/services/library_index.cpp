@@ -145,7 +145,7 @@ LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Re
         old.isFavourite() != changed.isFavourite() };
 }
 
-void LibraryIndex::rebuild(const QList<Reference> &library)
+void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing)
 {
     // A reload usually brings the same rows in the same order (a favourite toggled, one edit):
     // rows are matched by position first, by id otherwise. While every row keeps its position,
@@ -167,11 +167,16 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
 
     QList<Entry> entries;
     entries.reserve(library.size());
+    std::vector<size_t> idHashes;
+    idHashes.reserve(library.size());
     QByteArray text;
-    text.reserve(std::max<qsizetype>(m_text.size(), library.size() * 320));
-    Statistics statistics;
-    QHash<QString, int> categoryIds;
-    QStringList categoryNames;
+    text.reserve(std::max<qsizetype>(m_text.size() - m_deadText, library.size() * 320));
+    m_statistics = {};
+    m_categoryIds.clear();
+    m_categoryNames.clear();
+    m_categorySizes.clear();
+    m_categoryCounts.clear();
+    auto missing = categoryMissing.cbegin();
     for (qsizetype row = 0; row < library.size(); ++row) {
         const Reference &reference = library.at(row);
         const qsizetype oldRow = oldRowOf(row, reference.id());
@@ -194,28 +199,256 @@ void LibraryIndex::rebuild(const QList<Reference> &library)
             entries.append(makeEntry(reference, text));
         }
         Entry &entry = entries.last();
-        auto id = categoryIds.constFind(reference.category());
-        if (id == categoryIds.cend()) {
-            id = categoryIds.insert(reference.category(), static_cast<int>(categoryNames.size()));
-            categoryNames.append(reference.category());
-        }
-        entry.category = *id;
-        statistics.favourites += entry.favourite ? 1 : 0;
-        statistics.youTube += entry.youTube ? 1 : 0;
+        idHashes.push_back(qHash(reference.id()));
+        entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
+        if (entry.categoryMissing)
+            ++missing;
+        entry.category = internCategory(reference.category());
+        count(entry, 1);
     }
-    statistics.categories = static_cast<int>(categoryNames.size());
 
     m_entries = std::move(entries);
+    m_idHashes = std::move(idHashes);
     m_text = std::move(text);
-    m_statistics = statistics;
-    m_categoryIds = std::move(categoryIds);
-    m_categoryNames = std::move(categoryNames);
+    m_textOrder.resize(m_entries.size());
+    std::iota(m_textOrder.begin(), m_textOrder.end(), 0);
+    m_deadText = 0;
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (!sameLayout || stale[key])
             m_orders[key].reset();
     }
     m_lastFilter.reset();
     m_lastResult.clear();
+}
+
+int LibraryIndex::internCategory(const QString &name)
+{
+    auto id = m_categoryIds.constFind(name);
+    if (id == m_categoryIds.cend()) {
+        id = m_categoryIds.insert(name, static_cast<int>(m_categoryNames.size()));
+        m_categoryNames.append(name);
+        m_categorySizes.push_back(0);
+        m_categoryCounts.push_back(0);
+    }
+    return *id;
+}
+
+void LibraryIndex::count(const Entry &entry, int delta)
+{
+    m_statistics.favourites += entry.favourite ? delta : 0;
+    m_statistics.youTube += entry.youTube ? delta : 0;
+    int &size = m_categorySizes[entry.category];
+    m_statistics.categories += (size == 0 ? 1 : 0);
+    size += delta;
+    m_statistics.categories -= (size == 0 ? 1 : 0);
+    if (!entry.categoryMissing)
+        m_categoryCounts[entry.category] += delta;
+}
+
+CategoryCounts LibraryIndex::categoryCounts() const
+{
+    CategoryCounts counts;
+    for (size_t id = 0; id < m_categoryCounts.size(); ++id) {
+        if (m_categoryCounts[id] > 0)
+            counts.append({ m_categoryNames.at(static_cast<qsizetype>(id)), m_categoryCounts[id] });
+    }
+    std::sort(counts.begin(), counts.end(),
+        [](const auto &a, const auto &b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+    return counts;
+}
+
+qsizetype LibraryIndex::positionOf(const QString &id) const
+{
+    const size_t hash = qHash(id);
+    for (size_t i = 0; i < m_idHashes.size(); ++i) {
+        if (m_idHashes[i] == hash && m_entries.at(static_cast<qsizetype>(i)).reference.id() == id)
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+namespace {
+
+// Takes position out of rows; with shift, the positions after it move down one (it left the library).
+void dropPosition(QList<int> &rows, int position, bool shift)
+{
+    int *data = rows.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = data[i];
+        if (row != position)
+            data[kept++] = shift && row > position ? row - 1 : row;
+    }
+    rows.resize(kept);
+}
+
+template <typename Rows> void shiftFrom(Rows &rows, int position)
+{
+    for (int &row : rows) {
+        if (row >= position)
+            ++row;
+    }
+}
+
+} // namespace
+
+void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categoryMissing)
+{
+    const int position = static_cast<int>(at);
+    Entry entry = makeEntry(reference, m_text);
+    entry.categoryMissing = categoryMissing;
+    entry.category = internCategory(reference.category());
+    count(entry, 1);
+    m_entries.insert(position, std::move(entry));
+    m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    if (position + 1 < m_entries.size()) {
+        for (std::optional<QList<int>> &order : m_orders) {
+            if (order)
+                shiftFrom(*order, position);
+        }
+        shiftFrom(m_lastResult, position);
+        shiftFrom(m_textOrder, position);
+    }
+    m_textOrder.push_back(position);
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (m_orders[key])
+            insertSorted(*m_orders[key], static_cast<SortKey>(key), position);
+    }
+    if (m_lastFilter && passes(m_entries.at(position), *m_lastFilter))
+        insertSorted(m_lastResult, sortKeyFor(m_lastFilter->sortBy), position);
+}
+
+void LibraryIndex::replace(qsizetype at, const Reference &reference, bool categoryMissing)
+{
+    const int position = static_cast<int>(at);
+    Entry &entry = m_entries[position];
+    if (entry.reference == reference && entry.categoryMissing == categoryMissing) {
+        entry.reference = reference; // keeps one copy of the record alive
+        return;
+    }
+    const SortKeys affected = keysAffected(entry.reference, reference);
+    const bool wasShown = m_lastFilter && passes(entry, *m_lastFilter);
+    count(entry, -1);
+
+    // The new search text goes where the old one was when it fits, else to the end of the buffer.
+    QByteArray text;
+    Entry changed = makeEntry(reference, text);
+    if (text.size() <= entry.textLength) {
+        char *place = m_text.data() + entry.textOffset;
+        std::memcpy(place, text.constData(), static_cast<size_t>(text.size()));
+        std::memset(place + text.size(), 0, static_cast<size_t>(entry.textLength - text.size()));
+        m_deadText += entry.textLength - text.size();
+        changed.textOffset = entry.textOffset;
+    } else {
+        discardText(entry);
+        changed.textOffset = m_text.size();
+        m_text.append(text);
+        m_textOrder.erase(std::find(m_textOrder.begin(), m_textOrder.end(), position));
+        m_textOrder.push_back(position);
+    }
+    changed.categoryMissing = categoryMissing;
+    changed.category = internCategory(reference.category());
+    count(changed, 1);
+    entry = std::move(changed);
+
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (m_orders[key] && affected[key]) {
+            dropPosition(*m_orders[key], position, false);
+            insertSorted(*m_orders[key], static_cast<SortKey>(key), position);
+        }
+    }
+    if (m_lastFilter) {
+        const bool shown = passes(entry, *m_lastFilter);
+        const SortKey key = sortKeyFor(m_lastFilter->sortBy);
+        if (wasShown && (!shown || affected[static_cast<size_t>(key)]))
+            dropPosition(m_lastResult, position, false);
+        if (shown && (!wasShown || affected[static_cast<size_t>(key)]))
+            insertSorted(m_lastResult, key, position);
+    }
+    compactText();
+}
+
+void LibraryIndex::remove(qsizetype at)
+{
+    const int position = static_cast<int>(at);
+    const Entry &entry = m_entries.at(position);
+    count(entry, -1);
+    discardText(entry);
+    m_entries.remove(position);
+    m_idHashes.erase(m_idHashes.begin() + position);
+    for (std::optional<QList<int>> &order : m_orders) {
+        if (order)
+            dropPosition(*order, position, true);
+    }
+    dropPosition(m_lastResult, position, true);
+    m_textOrder.erase(std::find(m_textOrder.begin(), m_textOrder.end(), position));
+    for (int &row : m_textOrder) {
+        if (row > position)
+            --row;
+    }
+    compactText();
+}
+
+void LibraryIndex::discardText(const Entry &entry)
+{
+    std::memset(m_text.data() + entry.textOffset, 0, static_cast<size_t>(entry.textLength));
+    m_deadText += entry.textLength;
+}
+
+void LibraryIndex::compactText()
+{
+    // Rewriting costs one copy of the live text, so doing it only once half is dead keeps the
+    // cost per change constant on average.
+    if (m_deadText * 2 <= m_text.size())
+        return;
+    QByteArray text;
+    text.reserve(m_text.size() - m_deadText);
+    for (Entry &entry : m_entries) {
+        const qsizetype offset = text.size();
+        text.append(m_text.constData() + entry.textOffset, entry.textLength);
+        entry.textOffset = offset;
+    }
+    m_text = std::move(text);
+    std::iota(m_textOrder.begin(), m_textOrder.end(), 0);
+    m_deadText = 0;
+}
+
+bool LibraryIndex::before(SortKey key, int a, int b)
+{
+    Entry &x = m_entries[a];
+    Entry &y = m_entries[b];
+    switch (key) {
+    case SortKey::Newest:
+        if (x.created != y.created)
+            return x.created > y.created;
+        break;
+    case SortKey::Oldest:
+        if (x.created != y.created)
+            return x.created < y.created;
+        break;
+    case SortKey::Title:
+        if (x.titleKey != y.titleKey)
+            return x.titleKey < y.titleKey;
+        if (const int compared = lowerTitle(x).compare(lowerTitle(y)); compared != 0)
+            return compared < 0;
+        break;
+    case SortKey::Category:
+        if (x.category != y.category)
+            return m_categoryNames.at(x.category) < m_categoryNames.at(y.category);
+        break;
+    case SortKey::Favourite:
+        if (x.favourite != y.favourite)
+            return x.favourite;
+        break;
+    }
+    return a < b;
+}
+
+void LibraryIndex::insertSorted(QList<int> &rows, SortKey key, int position)
+{
+    const auto at = std::lower_bound(
+        rows.begin(), rows.end(), position, [&](int row, int value) { return before(key, row, value); });
+    rows.insert(at, position);
 }
 
 const QString &LibraryIndex::lowerTitle(Entry &entry)
@@ -332,19 +565,39 @@ bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
     return false;
 }
 
+bool LibraryIndex::passes(const Entry &entry, const Filter &filter) const
+{
+    if (!passesSettings(entry, categoryIdFor(filter), filter.favouritesOnly))
+        return false;
+    if (filter.query.isEmpty())
+        return true;
+    const QString loweredQuery = filter.query.toLower();
+    if (loweredQuery.contains(QChar(0)))
+        return fieldsMatch(entry.reference, loweredQuery);
+    return textMatches(entry, loweredQuery.toUtf8());
+}
+
 QList<int> LibraryIndex::apply(const Filter &filter)
 {
+    const bool sameSettings = m_lastFilter && m_lastFilter->category == filter.category
+        && m_lastFilter->favouritesOnly == filter.favouritesOnly && m_lastFilter->sortBy == filter.sortBy;
+    // Every change since keeps the last result current.
+    if (sameSettings && m_lastFilter->query == filter.query)
+        return m_lastResult;
+
     const QString loweredQuery = filter.query.toLower();
     const QByteArray needle = loweredQuery.toUtf8();
     // A query holding a NUL could match across the field separators: such a query tests each field.
     const bool plainQuery = !loweredQuery.contains(QChar(0));
-    const bool narrowing = plainQuery && m_lastFilter && m_lastFilter->category == filter.category
-        && m_lastFilter->favouritesOnly == filter.favouritesOnly && m_lastFilter->sortBy == filter.sortBy
-        && filter.query.startsWith(m_lastFilter->query);
+    // While only the query grows (typing), every match is among the previous matches, in order.
+    // Testing them one by one costs a few times more per reference than the one pass over all
+    // text, so it pays only when they are a small part of the library: not after an empty
+    // query (the first key, a paste into an empty field), nor after a query that matched much.
+    const bool narrowing = plainQuery && sameSettings && !m_lastFilter->query.isEmpty()
+        && filter.query.startsWith(m_lastFilter->query) && m_lastResult.size() * 4 <= m_entries.size();
 
     QList<int> result;
     if (narrowing) {
-        // While only the query grows (typing), every match is among the previous matches, in order.
         result.reserve(m_lastResult.size());
         for (int index : std::as_const(m_lastResult)) {
             if (textMatches(m_entries.at(index), needle))
@@ -360,16 +613,17 @@ QList<int> LibraryIndex::apply(const Filter &filter)
             const char *start = m_text.constData();
             const char *end = start + m_text.size();
             const char *position = start;
-            qsizetype entry = 0;
+            size_t owner = 0; // into m_textOrder
             while (position < end) {
                 const char *hit = findBytes(position, end - position, needle.constData(), needle.size());
                 if (!hit)
                     break;
                 const qsizetype offset = hit - start;
-                while (entry + 1 < m_entries.size() && m_entries.at(entry + 1).textOffset <= offset)
-                    ++entry;
-                matched[entry] = 1;
-                position = start + m_entries.at(entry).textOffset + m_entries.at(entry).textLength;
+                while (owner + 1 < m_textOrder.size() && m_entries.at(m_textOrder[owner + 1]).textOffset <= offset)
+                    ++owner;
+                const Entry &entry = m_entries.at(m_textOrder[owner]);
+                matched[m_textOrder[owner]] = 1;
+                position = std::max(hit + 1, start + entry.textOffset + entry.textLength);
             }
         }
         result.reserve(order.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/reference.h"
+#include "services/database_service.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,10 +13,10 @@
 #include <vector>
 
 // What filtering and sorting need of each reference, computed once when the library loads and
-// reused across reloads for rows that did not change: the lower-cased search text of every
-// reference in one contiguous UTF-8 buffer (a search is one pass over it), sort keys, interned
-// categories, the statistics, and the whole library's order under each sort key, made on first
-// use and kept across reloads that cannot change it.
+// kept up to date by each change of one reference: the lower-cased search text of every reference
+// in one contiguous UTF-8 buffer (a search is one pass over it), sort keys, interned categories,
+// the statistics and the category counts, and the whole library's order under each sort key, made
+// on first use and then kept.
 class LibraryIndex
 {
 public:
@@ -38,10 +39,23 @@ public:
         int categories = 0; // distinct
     };
 
-    // Takes the freshly loaded library (in load order).
-    void rebuild(const QList<Reference> &library);
+    // Takes the freshly loaded library (in load order) and the positions of the references whose
+    // stored category is missing (ReferenceLoad::categoryMissing).
+    void rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing = {});
+    // The same change as made to the library rebuilt from, at one position. Built orders and the
+    // last result follow it, so the next apply of the same filter costs nothing.
+    void insert(qsizetype position, const Reference &reference, bool categoryMissing = false);
+    void replace(qsizetype position, const Reference &reference, bool categoryMissing = false);
+    void remove(qsizetype position);
+    // The position of the reference with this id, or -1.
+    [[nodiscard]] qsizetype positionOf(const QString &id) const;
+
     [[nodiscard]] const Statistics &statistics() const { return m_statistics; }
-    // The rows (positions in the library last rebuilt from) passing the filter, in sort order.
+    // The number of references of every category that has any, as a grouped count over the stored
+    // column gives it (a reference whose stored category is missing counts under no name); largest
+    // count first, then by name.
+    [[nodiscard]] CategoryCounts categoryCounts() const;
+    // The rows (positions in the library) passing the filter, in sort order.
     [[nodiscard]] QList<int> apply(const Filter &filter);
     // Those of the rows that are favourites, in the same order.
     [[nodiscard]] QList<int> favouritesAmong(const QList<int> &rows) const;
@@ -58,6 +72,7 @@ private:
         int category = 0; // index into m_categoryNames
         bool youTube = false;
         bool favourite = false;
+        bool categoryMissing = false;
     };
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
@@ -68,20 +83,36 @@ private:
     static constexpr int kAnyCategory = -1; // "All"
     static constexpr int kNoCategory = -2; // a name no reference has
     [[nodiscard]] int categoryIdFor(const Filter &filter) const;
+    [[nodiscard]] int internCategory(const QString &name);
+    void count(const Entry &entry, int delta);
     [[nodiscard]] static bool passesSettings(const Entry &entry, int categoryId, bool favouritesOnly);
+    [[nodiscard]] bool passes(const Entry &entry, const Filter &filter) const;
     [[nodiscard]] bool textMatches(const Entry &entry, const QByteArray &needle) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
     [[nodiscard]] static const QString &lowerTitle(Entry &entry);
     [[nodiscard]] QList<int> titleOrder();
     [[nodiscard]] QList<int> categoryOrder() const;
+    // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
+    [[nodiscard]] bool before(SortKey key, int a, int b);
+    void insertSorted(QList<int> &rows, SortKey key, int position);
+    // The search text of an entry given up; the buffer is rewritten once half of it is dead.
+    void discardText(const Entry &entry);
+    void compactText();
 
     QList<Entry> m_entries;
+    std::vector<size_t> m_idHashes; // per entry, to find one by id without touching the entries
     QByteArray m_text;
+    // Entry positions in the order of their text in m_text: a search hit at an offset belongs to the
+    // last of them that starts at or before it. Dead text (of removed or rewritten entries) is NULs.
+    std::vector<int> m_textOrder;
+    qsizetype m_deadText = 0;
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;
     QHash<QString, int> m_categoryIds;
     QStringList m_categoryNames;
+    std::vector<int> m_categorySizes; // per category id: references filed under it
+    std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

@@ -124,7 +124,14 @@ ReferenceRowReader::ReferenceRowReader(sqlite3_stmt *statement)
         const auto found = std::find(names.cbegin(), names.cend(), name);
         if (found != names.cend())
             m_slots[i] = static_cast<int>(found - names.cbegin());
+        if (m_slots[i] == Category)
+            m_categoryColumn = static_cast<int>(i);
     }
+}
+
+bool ReferenceRowReader::categoryMissing(sqlite3_stmt *statement) const
+{
+    return m_categoryColumn < 0 || sqlite3_column_type(statement, m_categoryColumn) == SQLITE_NULL;
 }
 
 std::optional<Reference> ReferenceRowReader::read(sqlite3_stmt *statement, QString &problem) const

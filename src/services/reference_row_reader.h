@@ -23,7 +23,11 @@ public:
     // The record of the statement's current row, or nullopt with `problem` saying which column
     // holds what.
     [[nodiscard]] std::optional<Reference> read(sqlite3_stmt *statement, QString &problem) const;
+    // Whether the current row has no category (null, or no such column): the record files it
+    // under "General", but a grouped count over the column does not count it there.
+    [[nodiscard]] bool categoryMissing(sqlite3_stmt *statement) const;
 
 private:
     std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1
+    int m_categoryColumn = -1;
 };

@@ -160,13 +160,6 @@ QFont AppTheme::withWeight(const QFont &font, int weight)
     return result;
 }
 
-QFont AppTheme::withSize(const QFont &font, int pixelSize)
-{
-    QFont result = font;
-    result.setPixelSize(pixelSize);
-    return result;
-}
-
 void AppTheme::applyStep(qreal progress)
 {
     for (std::size_t i = 0; i < m_shown.size(); ++i)

@@ -14,67 +14,29 @@ class QJSEngine;
 class QVariantAnimation;
 
 // Every colour role: name, light value, dark value. A value is 0xRRGGBB, a QColor, or a role listed
-// above it. First the Material 3 scheme of seed #6C63FF (tonal spot, default contrast) with the app's
-// own dark surface and highest surface container, then the app's own roles (the light ones are the
-// toolkit's defaults for a Material 3 light scheme), then the fixed colours of particular views, the
-// same in both themes: glyphs and text on strong fills, the statistics and settings tiles, the link
-// kinds' tiles and the colour picker's thumbs.
+// above it. First the roles of the Material 3 scheme of seed #6C63FF (tonal spot, default contrast)
+// that the views or the app's own roles use, with the app's own dark surface and highest surface
+// container; then the app's own roles (the light ones are the toolkit's defaults for a Material 3
+// light scheme); then the fixed colours of particular views, the same in both themes: glyphs and
+// text on strong fills, the statistics and settings tiles, the link kinds' tiles and the colour
+// picker's thumbs.
 #define NOOKMARK_THEME_COLOURS(X)                                                                                      \
-    X(primaryPaletteKeyColor, 0x7371AC, 0x7371AC)                                                                      \
-    X(secondaryPaletteKeyColor, 0x77758B, 0x77758B)                                                                    \
-    X(tertiaryPaletteKeyColor, 0x956B81, 0x956B81)                                                                     \
-    X(neutralPaletteKeyColor, 0x78767D, 0x78767D)                                                                      \
-    X(neutralVariantPaletteKeyColor, 0x787680, 0x787680)                                                               \
-    X(errorPaletteKeyColor, 0xDE3730, 0xDE3730)                                                                        \
-    X(background, 0xFCF8FF, 0x131318)                                                                                  \
-    X(onBackground, 0x1C1B21, 0xE5E1E9)                                                                                \
     X(surface, 0xFCF8FF, 0x1A1D27)                                                                                     \
-    X(surfaceDim, 0xDCD8E0, 0x131318)                                                                                  \
-    X(surfaceBright, 0xFCF8FF, 0x39383F)                                                                               \
-    X(surfaceContainerLowest, 0xFFFFFF, 0x0E0E13)                                                                      \
     X(surfaceContainerLow, 0xF6F2FA, 0x1C1B21)                                                                         \
     X(surfaceContainer, 0xF0ECF4, 0x201F25)                                                                            \
     X(surfaceContainerHigh, 0xEAE7EF, 0x2A292F)                                                                        \
     X(surfaceContainerHighest, 0xE5E1E9, 0x22263A)                                                                     \
     X(onSurface, 0x1C1B21, 0xE5E1E9)                                                                                   \
-    X(surfaceVariant, 0xE4E1EC, 0x47464F)                                                                              \
     X(onSurfaceVariant, 0x47464F, 0xC8C5D0)                                                                            \
     X(outline, 0x787680, 0x928F9A)                                                                                     \
     X(outlineVariant, 0xC8C5D0, 0x47464F)                                                                              \
     X(inverseSurface, 0x313036, 0xE5E1E9)                                                                              \
     X(inverseOnSurface, 0xF3EFF7, 0x313036)                                                                            \
-    X(shadow, 0x000000, 0x000000)                                                                                      \
     X(scrim, 0x000000, 0x000000)                                                                                       \
-    X(surfaceTint, 0x5A5891, 0xC4C0FF)                                                                                 \
     X(primary, 0x5A5891, 0xC4C0FF)                                                                                     \
-    X(onPrimary, 0xFFFFFF, 0x2C2960)                                                                                   \
-    X(primaryContainer, 0xE3DFFF, 0x434078)                                                                            \
-    X(onPrimaryContainer, 0x434078, 0xE3DFFF)                                                                          \
-    X(inversePrimary, 0xC4C0FF, 0x5A5891)                                                                              \
-    X(primaryFixed, 0xE3DFFF, 0xE3DFFF)                                                                                \
-    X(primaryFixedDim, 0xC4C0FF, 0xC4C0FF)                                                                             \
-    X(onPrimaryFixed, 0x16134A, 0x16134A)                                                                              \
-    X(onPrimaryFixedVariant, 0x434078, 0x434078)                                                                       \
-    X(secondary, 0x5E5C71, 0xC7C4DD)                                                                                   \
-    X(onSecondary, 0xFFFFFF, 0x2F2E42)                                                                                 \
     X(secondaryContainer, 0xE3E0F9, 0x464559)                                                                          \
     X(onSecondaryContainer, 0x464559, 0xE3E0F9)                                                                        \
-    X(secondaryFixed, 0xE3E0F9, 0xE3E0F9)                                                                              \
-    X(secondaryFixedDim, 0xC7C4DD, 0xC7C4DD)                                                                           \
-    X(onSecondaryFixed, 0x1A1A2C, 0x1A1A2C)                                                                            \
-    X(onSecondaryFixedVariant, 0x464559, 0x464559)                                                                     \
-    X(tertiary, 0x7A5368, 0xEAB9D1)                                                                                    \
-    X(onTertiary, 0xFFFFFF, 0x472639)                                                                                  \
-    X(tertiaryContainer, 0xFFD8EA, 0x603B4F)                                                                           \
-    X(onTertiaryContainer, 0x603B4F, 0xFFD8EA)                                                                         \
-    X(tertiaryFixed, 0xFFD8EA, 0xFFD8EA)                                                                               \
-    X(tertiaryFixedDim, 0xEAB9D1, 0xEAB9D1)                                                                            \
-    X(onTertiaryFixed, 0x2F1123, 0x2F1123)                                                                             \
-    X(onTertiaryFixedVariant, 0x603B4F, 0x603B4F)                                                                      \
     X(error, 0xBA1A1A, 0xFFB4AB)                                                                                       \
-    X(onError, 0xFFFFFF, 0x690005)                                                                                     \
-    X(errorContainer, 0xFFDAD6, 0x93000A)                                                                              \
-    X(onErrorContainer, 0x93000A, 0xFFDAD6)                                                                            \
     X(accent, 0x6C63FF, 0x6C63FF)                                                                                      \
     X(onAccent, 0xFFFFFF, 0xFFFFFF)                                                                                    \
     X(destructive, 0xEF5350, 0xEF5350)                                                                                 \
@@ -91,8 +53,6 @@ class QVariantAnimation;
     X(inputFocusBorder, primary, 0x6C63FF)                                                                             \
     X(chipBackground, surfaceContainerLow, 0x22263A)                                                                   \
     X(divider, outlineVariant, 0x333856)                                                                               \
-    X(drawerBackground, surfaceContainerLow, 0x1A1D27)                                                                 \
-    X(bottomNavigationBackground, surfaceContainer, 0x1A1D27)                                                          \
     X(navigationBarBackground, surfaceContainer, 0x1A1D27)                                                             \
     X(navigationIndicator, secondaryContainer, withAlpha(QColor(0x6C63FF), 0.2))                                       \
     X(onColorFill, 0xFFFFFF, 0xFFFFFF)                                                                                 \
@@ -119,9 +79,6 @@ class QVariantAnimation;
 #define NOOKMARK_THEME_METRICS(X)                                                                                      \
     X(cardRadius, 12)                                                                                                  \
     X(cardBorderWidth, 1)                                                                                              \
-    X(cardElevation, 0)                                                                                                \
-    X(appBarElevation, 0)                                                                                              \
-    X(appBarScrolledElevation, 1)                                                                                      \
     X(appBarHeight, 64)                                                                                                \
     X(inputRadius, 10)                                                                                                 \
     X(inputPaddingHorizontal, 14)                                                                                      \
@@ -131,13 +88,9 @@ class QVariantAnimation;
     X(dialogRadius, 28)                                                                                                \
     X(navigationBarHeight, 80)
 
-// The Material 3 type scale in Inter: name, pixel size, the nearest Inter weight, letter spacing.
+// The styles of the Material 3 type scale that the views use, in Inter: name, pixel size, the
+// nearest Inter weight, letter spacing.
 #define NOOKMARK_THEME_TEXT_STYLES(X)                                                                                  \
-    X(displayLarge, 57, Normal, -0.25)                                                                                 \
-    X(displayMedium, 45, Normal, 0)                                                                                    \
-    X(displaySmall, 36, Normal, 0)                                                                                     \
-    X(headlineLarge, 32, Normal, 0)                                                                                    \
-    X(headlineMedium, 28, Normal, 0)                                                                                   \
     X(headlineSmall, 24, Normal, 0)                                                                                    \
     X(titleLarge, 22, Normal, 0)                                                                                       \
     X(titleMedium, 16, Medium, 0.15)                                                                                   \
@@ -219,8 +172,6 @@ public:
     // A text style at another weight: `font: Theme.withWeight(Theme.bodyMedium, Font.DemiBold)`.
     // (QML refuses `font: Theme.bodyMedium` together with `font.weight: …` on one item.)
     Q_INVOKABLE [[nodiscard]] static QFont withWeight(const QFont &font, int weight);
-    // A text style at another pixel size: `font: Theme.withSize(Theme.titleMedium, 22)`.
-    Q_INVOKABLE [[nodiscard]] static QFont withSize(const QFont &font, int pixelSize);
 
 Q_SIGNALS:
     void darkChanged();

@@ -6,12 +6,15 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // A modal dialog that a C++ screen state awaits and its view shows.
 // State:  std::optional<QVariant> answer = co_await m_confirm->ask();   // nullopt = dismissed
 // View:   RequestDialog { request: state.confirm; answer: …; … }, which opens on requested and
 //         answers or dismisses the request when it closes.
-// Destroying the request (its screen goes away) ends a pending ask with nullopt.
+// The request is a child of the screen state that asks, and goes away only with it. Destroying it
+// ends every flow still waiting on it at once (a pending ask with nullopt); each flow then finds its
+// screen state gone and stops.
 class DialogRequest : public QObject
 {
     Q_OBJECT
@@ -35,13 +38,14 @@ public:
 Q_SIGNALS:
     void requested();
     void pendingChanged();
-    void finished(bool answered, const QVariant &value);
 
 private:
-    void finish(bool answered, const QVariant &value);
+    void finish(std::optional<QVariant> answer);
 
-    // The waiting flow; shared so that it can still be resumed after this request is destroyed.
+    // A waiting flow; shared with the queued call that resumes it, which may outlive this request.
     struct Waiter;
     std::shared_ptr<Waiter> m_waiter;
+    // Flows whose answer is in but that have not gone on yet (they go on from the event loop).
+    std::vector<std::weak_ptr<Waiter>> m_resuming;
     bool m_pending = false;
 };

@@ -193,7 +193,24 @@ public:
             m_server = std::make_unique<StubHttpServer>();
         return m_server->url(path).toString();
     }
-    Q_INVOKABLE int stubServerRequestCount() const { return m_server ? int(m_server->requests().size()) : 0; }
+    // The path and query of every request the server has received, in order.
+    Q_INVOKABLE QStringList stubServerRequests() const
+    {
+        QStringList targets;
+        if (m_server)
+            for (const StubHttpServer::Request &request : m_server->requests())
+                targets.append(QString::fromLatin1(request.target));
+        return targets;
+    }
+
+    // Returns once whatever the events posted so far set going has reached appState: those events
+    // run first (a dismissed dialog's flow goes on from one), then a reload of the library queued
+    // behind any write they issued. So a test can see that an answer changed nothing.
+    Q_INVOKABLE void settle(AppState *appState)
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoro::waitFor(appState->reloadLibrary());
+    }
 
 private:
     std::unique_ptr<StubHttpServer> m_server;

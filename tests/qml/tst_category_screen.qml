@@ -25,6 +25,7 @@ TestCase {
         }
     }
     Component { id: categoryPage; CategoryScreen {} }
+    Component { id: signalSpyComponent; SignalSpy {} }
 
     property var shell
     property var appState
@@ -206,9 +207,11 @@ TestCase {
         compare(dialog.nameField.text, "")
         typeText("News")
         dialog.picker.setColor("#000000")
+        var reloaded = createTemporaryObject(signalSpyComponent, testCase,
+                                             { target: page.screenState, signalName: "entriesChanged" })
         keyClick(Qt.Key_Return)
         tryCompare(dialog, "visible", false)
-        wait(200)
+        tryCompare(reloaded, "count", 1, 5000, "the list is read again after the insert")
         compare(page.screenState.entries.length, 15)
         compare(findChild(card("News"), "colorText").text, "#F472B6")
     }
@@ -233,7 +236,8 @@ TestCase {
         Toast.hide()
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
-        wait(100)
+        TestSupport.settle(appState)
+        compare(appState.filtered.at(0).category, "News", "cancel moves no reference")
         verify(card("News") !== null, "cancel keeps it")
         verify(!Toast.shown)
 

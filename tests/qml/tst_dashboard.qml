@@ -50,7 +50,6 @@ TestCase {
             TestSupport.addReferences(appState, rows)
         shell = createTemporaryObject(shellComponent, testCase, { appState: appState })
         waitForRendering(shell)
-        waitForCounts()
         return shell
     }
     function cleanup() {
@@ -67,11 +66,6 @@ TestCase {
         return found
     }
     function barState() { return item("categoryBar").barState }
-    // Waits until the category bar has answered every notification so far.
-    function waitForCounts() {
-        var state = barState()
-        tryVerify(function() { return state.loadsCompleted > 0 && !state.loading }, 2000)
-    }
     function statValues() {
         return ["statTotal", "statCategories", "statFavourites", "statYouTube"].map(function(name) {
             return item(name).value
@@ -265,17 +259,39 @@ TestCase {
         compare(item("emptyMessage").text, "No references yet\nTap + to add your first one")
     }
 
-    function test_countsComeFromTheDatabaseOnEveryNotification() {
+    function test_countsFollowTheLibrary() {
         makeShell(library)
-        var state = barState()
-        var loads = state.loadsCompleted
         TestSupport.addReferences(appState, [{ url: "https://example.com/e", title: "New", category: "alpha" }])
         tryCompare(findChild(chip("alpha"), "chipCount"), "text", "2")
-        verify(state.loadsCompleted > loads)
-        // A setting reloads the counts too, although they cannot have changed.
-        loads = state.loadsCompleted
         appState.setSortBy("oldest")
-        tryVerify(function() { return state.loadsCompleted > loads })
+        compare(findChild(chip("alpha"), "chipCount").text, "2")
+    }
+
+    // Starring a card far down the list changes that card alone: the view stays where it was and
+    // keeps the cards it made, with their state.
+    function test_aWriteKeepsTheViewInPlace() {
+        var rows = []
+        for (var i = 0; i < 40; ++i)
+            rows.push({ url: "https://example.com/" + i, title: "Card " + i, category: "Books",
+                        createdAt: "2024-02-01T10:00:" + (i < 10 ? "0" + i : i) + ".000" })
+        makeShell(rows)
+        var list = shell.dashboard.list
+        list.positionViewAtIndex(20, ListView.Beginning)
+        waitForRendering(list)
+        var top = list.contentY
+        var card = list.itemAtIndex(21)
+        var next = list.itemAtIndex(22)
+        compare(card.title, "Card 18")
+        mouseClick(findChild(next, "cardHeader"), 200, 10)
+        verify(next.expanded)
+
+        mouseClick(findChild(card, "starButton"))
+        tryCompare(card, "isFavourite", true)
+        compare(appState.favCount, 1)
+        compare(list.contentY, top)
+        verify(list.itemAtIndex(21) === card, "the starred card is the same card")
+        verify(list.itemAtIndex(22) === next, "its neighbour is the same card")
+        verify(next.expanded, "and stays expanded")
     }
 
     function test_keyboardScrollsAndExpands() {
@@ -326,7 +342,6 @@ TestCase {
         // Scrolling far builds the cards below lazily.
         verify(list.count === 29)
         list.positionViewAtEnd()
-        wait(20)
-        verify(list.itemAtIndex(28) !== null)
+        tryVerify(function() { return list.itemAtIndex(28) !== null }, 5000, "the last card is built")
     }
 }

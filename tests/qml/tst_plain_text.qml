@@ -32,8 +32,11 @@ TestCase {
         }
     }
 
+    Component { id: probeComponent; Image { visible: false; cache: false } }
+
     property var shell
     property var appState
+    property int probes: 0
     readonly property string image: "<img src=\"" + TestSupport.stubServerUrl("/x.png") + "\">"
 
     function init() {
@@ -91,9 +94,14 @@ TestCase {
             var text = expected[e].toLowerCase()
             verify(shown.some(function(s) { return s.indexOf(text) >= 0 }), what + ": \"" + expected[e] + "\" not shown")
         }
-        // Give a fetch, had one been started, the time to arrive.
-        wait(50)
-        compare(TestSupport.stubServerRequestCount(), 0, what + ": a stored image address was fetched")
+        // An image fetch, had a view started one while it rendered, would reach the server ahead of
+        // this probe, which goes through the same image loader.
+        var target = "/probe" + (++probes) + ".png"
+        createTemporaryObject(probeComponent, testCase, { source: TestSupport.stubServerUrl(target) })
+        tryVerify(function() { return TestSupport.stubServerRequests().indexOf(target) >= 0 }, 5000,
+                  what + ": the probe reaches the server")
+        var fetched = TestSupport.stubServerRequests().filter(function(path) { return path.indexOf("/probe") !== 0 })
+        compare(fetched, [], what + ": a stored image address was fetched")
     }
     function cardWithTitle(list, title) {
         for (var i = 0; i < list.count; ++i) {

@@ -225,7 +225,7 @@ TestCase {
 
         mouseClick(dialog.cancelButton)
         tryCompare(dialog, "visible", false)
-        wait(50)
+        TestSupport.settle(appState)
         compare(appState.totalCount, 2, "Cancel deletes nothing")
 
         // Escape dismisses without a button: nothing is deleted either.
@@ -233,7 +233,7 @@ TestCase {
         tryCompare(dialog, "opened", true)
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
-        wait(50)
+        TestSupport.settle(appState)
         compare(appState.totalCount, 2)
 
         mouseClick(part(c, "deleteButton"))

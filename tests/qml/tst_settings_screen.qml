@@ -168,9 +168,10 @@ TestCase {
             compare(appState.totalCount, 0)
             compare(text(tile("exportTile"), "subtitle"), "Download all 0 references")
         } else {
-            wait(200)
-            verify(!Toast.shown, "no message")
+            TestSupport.settle(appState)
             compare(appState.totalCount, 3)
+            verify(!screen.screenState.resetting)
+            verify(!Toast.shown, "no message")
         }
     }
 
@@ -180,8 +181,9 @@ TestCase {
         typeText("DELETE")
         mouseClick(screen.resetDialog.cancelButton)
         tryCompare(screen.resetDialog, "visible", false)
-        wait(200)
+        TestSupport.settle(appState)
         compare(appState.totalCount, 3)
+        verify(!screen.screenState.resetting)
         verify(!Toast.shown)
     }
 

@@ -1,4 +1,4 @@
-// The category bar's count loading and the reference card's flows, without a window.
+// The category bar's counts and the reference card's flows, without a window.
 #include "await_task.h"
 #include "fake_platform.h"
 #include "screens/category_bar.h"
@@ -10,7 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +22,7 @@ Reference makeReference(const QString &title, const QString &category, bool favo
     return Reference(0, u"https://example.com/"_s + title, title, QString(), category, QString(), favourite);
 }
 
-// A row whose "sl" is text: every later reload of the library fails on it.
+// Breaks every later change and reload of the library.
 void breakLibrary()
 {
     auto database = awaitTask(DatabaseService::instance().database());
@@ -34,12 +34,45 @@ void breakLibrary()
         .waitForFinished();
 }
 
-// Keeps the database thread busy for a moment, so that the next query cannot finish at once.
-void holdDatabase(int ms)
+// Counts the statements the database connection starts while it lives.
+class StatementCounter
 {
-    auto database = awaitTask(DatabaseService::instance().database());
-    database->run<void>([ms](sqlite3 *) { QThread::msleep(ms); });
-}
+public:
+    StatementCounter()
+    {
+        m_database = awaitTask(DatabaseService::instance().database());
+        m_database->run<void>([count = m_count](sqlite3 *connection) { trace(connection, count.get()); })
+            .waitForFinished();
+    }
+    ~StatementCounter()
+    {
+        m_database->run<void>([](sqlite3 *connection) { trace(connection, nullptr); });
+    }
+    StatementCounter(const StatementCounter &) = delete;
+    StatementCounter &operator=(const StatementCounter &) = delete;
+
+    // Once everything queued so far has run on the database thread.
+    int countAfterQueuedWork()
+    {
+        QCoreApplication::processEvents();
+        m_database->run<void>([](sqlite3 *) {}).waitForFinished();
+        return m_count->load();
+    }
+
+private:
+    static void trace(sqlite3 *connection, std::atomic<int> *count)
+    {
+        sqlite3_trace_v2(connection, count ? SQLITE_TRACE_STMT : 0, count ? &onStatement : nullptr, count);
+    }
+    static int onStatement(unsigned, void *count, void *, void *)
+    {
+        ++*static_cast<std::atomic<int> *>(count);
+        return 0;
+    }
+
+    std::shared_ptr<SqliteDatabase> m_database;
+    std::shared_ptr<std::atomic<int>> m_count = std::make_shared<std::atomic<int>>(0);
+};
 
 } // namespace
 
@@ -59,7 +92,6 @@ private Q_SLOTS:
             makeReference(u"c"_s, u"Zeta"_s), makeReference(u"d"_s, u"Äpfel"_s), makeReference(u"e"_s, u"Apple"_s) }));
         CategoryBarState bar;
         bar.setAppState(&appState);
-        QTRY_VERIFY(bar.loadsCompleted() > 0 && !bar.loading());
         QCOMPARE(bar.names(), (QStringList { u"Apple"_s, u"Zeta"_s, u"zeta"_s, u"Äpfel"_s }));
         QCOMPARE(bar.counts().value(u"Zeta"_s).toInt(), 2);
         QCOMPARE(bar.counts().value(u"zeta"_s).toInt(), 1);
@@ -68,67 +100,54 @@ private Q_SLOTS:
         QVERIFY(!bar.counts().contains(u"AI"_s));
     }
 
-    void burstOfNotificationsEndsOnTheLatestCounts()
+    void countsFollowEveryChangeOfTheLibrary()
     {
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
         CategoryBarState bar;
         bar.setAppState(&appState);
-        QTRY_VERIFY(!bar.loading());
-        // Every keystroke notifies; the counts still end on what the database holds last.
-        for (const QString &text : { u"a"_s, u"ab"_s, u"abc"_s })
-            appState.setSearch(text);
-        auto add = appState.addReference(makeReference(u"new"_s, u"Fresh"_s));
-        awaitTask(std::move(add));
-        QTRY_VERIFY(!bar.loading());
+        QSignalSpy countsChanged(&bar, &CategoryBarState::countsChanged);
+        awaitTask(appState.addReference(makeReference(u"new"_s, u"Fresh"_s)));
         QCOMPARE(bar.names(), QStringList { u"Fresh"_s });
         QCOMPARE(bar.counts().value(u"Fresh"_s).toInt(), 1);
+        const Reference added = appState.allReferences().constFirst();
+        awaitTask(appState.updateReference(Reference(added.sl(), added.url(), added.title(), QString(), u"Moved"_s,
+            QString(), false, added.id(), added.createdAt())));
+        QCOMPARE(bar.names(), QStringList { u"Moved"_s });
+        awaitTask(appState.deleteReference(added.id()));
+        QVERIFY(bar.names().isEmpty());
+        QCOMPARE(countsChanged.count(), 3);
+        // A setting cannot change them: nothing to tell the view.
+        appState.setSearch(u"x"_s);
+        QCOMPARE(countsChanged.count(), 3);
     }
 
-    void resultIsDroppedWhenTheBarIsGone()
+    // Searching, filtering and sorting, with the category bar on screen, run no statement on the
+    // database: the counts come from the library in memory.
+    void settingsRunNothingOnTheDatabase()
     {
         TempWorkingDirectory dir;
         AppState appState;
         awaitTask(appState.init());
-        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s) }));
-        auto *bar = new CategoryBarState;
-        QSignalSpy loaded(bar, &CategoryBarState::countsLoaded);
-        holdDatabase(200);
-        bar->setAppState(&appState);
-        QVERIFY(bar->loading());
-        delete bar;
-        // The outstanding query completes on the database thread; its result finds no bar.
-        const CategoryCounts counts = awaitTask(appState.getCategoryCounts());
-        QCOMPARE(counts.size(), 1);
-        QCOMPARE(loaded.count(), 0);
-        QVERIFY(!Toast::instance()->shown());
-    }
-
-    // A failed count query is reported, and a reload asked for while it ran still happens.
-    void failedLoadIsReportedAndAPendingReloadStillRuns()
-    {
-        TempWorkingDirectory dir;
-        AppState appState;
-        awaitTask(appState.init());
+        awaitTask(appState.bulkImport({ makeReference(u"a"_s, u"One"_s, true), makeReference(u"ab"_s, u"Two"_s) }));
         CategoryBarState bar;
         bar.setAppState(&appState);
-        QTRY_VERIFY(!bar.loading());
-        // Stored behind AppState's back, so only the asked-for reload can show it.
-        awaitTask(DatabaseService::instance().bulkInsert({ makeReference(u"a"_s, u"One"_s) }));
-        auto database = awaitTask(DatabaseService::instance().database());
-        const auto exec = [&database](const char *sql) {
-            database->run<void>(
-                [sql](sqlite3 *connection) { sqlite3_exec(connection, sql, nullptr, nullptr, nullptr); });
-        };
-        exec("ALTER TABLE refs RENAME TO refs_away");
-        holdDatabase(200);
-        bar.reload(); // fails: no table
-        bar.reload(); // asked for meanwhile
-        exec("ALTER TABLE refs_away RENAME TO refs");
-        QTRY_COMPARE(Toast::instance()->text(), u"Could not load category counts"_s);
-        QTRY_COMPARE(bar.counts().value(u"One"_s).toInt(), 1);
-        QTRY_VERIFY(!bar.loading());
+        StatementCounter statements;
+
+        for (const QString &query : { u"a"_s, u"ab"_s, u"a"_s, u"zz"_s, QString() })
+            appState.setSearch(query);
+        appState.setCategory(u"One"_s);
+        appState.setFavouritesOnly(true);
+        for (const QString &key : { u"title"_s, u"category"_s, u"favourite"_s, u"oldest"_s, u"newest"_s })
+            appState.setSortBy(key);
+        appState.setCategory(u"All"_s);
+        QCOMPARE(statements.countAfterQueuedWork(), 0);
+        QCOMPARE(bar.counts().value(u"One"_s).toInt(), 1);
+
+        // The counter does see the database at work.
+        awaitTask(appState.toggleFavourite(appState.allReferences().constFirst()));
+        QVERIFY(statements.countAfterQueuedWork() > 0);
     }
 
     void deleteAsksFirst_data()

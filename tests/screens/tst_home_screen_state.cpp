@@ -87,9 +87,19 @@ private Q_SLOTS:
         QCOMPARE(pages.at(0).at(0).toString(), u"https://a.example"_s);
     }
 
-    // The home screen goes away while the dialog is open: the flow ends, opening nothing.
+    // The home screen goes away while the dialog is open, or after its answer but before the flow
+    // went on: the flow ends with it, opening nothing, without waiting for an event loop that may
+    // never run again (a flow left waiting would never free its frames).
+    void screenGoneWhileAsking_data()
+    {
+        QTest::addColumn<QString>("before"); // what the view did before the screen went away
+        QTest::addRow("still open") << QString();
+        QTest::addRow("answered") << u"answer"_s;
+        QTest::addRow("dismissed") << u"dismiss"_s;
+    }
     void screenGoneWhileAsking()
     {
+        QFETCH(QString, before);
         FakePlatform platform;
         platform.clipboard->text = std::nullopt;
         auto *state = new HomeScreenState;
@@ -97,8 +107,12 @@ private Q_SLOTS:
         connect(state, &HomeScreenState::addPageRequested, this, [&opened] { ++opened; });
         auto task = state->_quickPaste();
         QVERIFY(!task.isReady());
+        if (before == u"answer")
+            state->quickPasteDialog()->answer(u"https://a.example"_s);
+        else if (before == u"dismiss")
+            state->quickPasteDialog()->dismiss();
         delete state;
-        QTest::qWait(50);
+        QVERIFY(task.isReady());
         QCOMPARE(opened, 0);
     }
 

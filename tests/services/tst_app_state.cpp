@@ -3,8 +3,13 @@
 #include "temp_working_directory.h"
 #include "test_database.h"
 
+#include <QAbstractItemModelTester>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -13,6 +18,15 @@ Reference makeReference(const QString &title, const QString &category, bool favo
     const QString &description = {})
 {
     return Reference(0, url, title, description, category, tags, favourite, std::nullopt, Timestamp::parse(created));
+}
+
+QString firstDifference(const QStringList &a, const QStringList &b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("line %1: \"%2\" against \"%3\"").arg(i).arg(a.value(i), b.value(i));
+    }
+    return {};
 }
 
 QStringList titles(const QList<Reference> &references)
@@ -43,6 +57,157 @@ Reference edited(const Reference &r, const QString &title, const QString &catego
 {
     return Reference(
         r.sl(), r.url(), title, r.description(), category, r.tags(), r.isFavourite(), r.id(), r.createdAt());
+}
+
+Reference changed(const Reference &r, const QString &title, const QString &category, const Timestamp &created)
+{
+    return Reference(r.sl(), r.url(), title, r.description(), category, r.tags(), r.isFavourite(), r.id(), created);
+}
+
+Reference byTitle(const AppState &state, const QString &title)
+{
+    for (const Reference &reference : state.allReferences()) {
+        if (reference.title() == title)
+            return reference;
+    }
+    qFatal("no reference titled %s", qPrintable(title));
+}
+
+Timestamp at(const QString &text)
+{
+    return Timestamp::parse(text).value();
+}
+
+// Every field of each reference, in order.
+QStringList records(const QList<Reference> &references)
+{
+    QStringList lines;
+    for (const Reference &reference : references) {
+        QStringList fields;
+        for (const auto &[column, value] : reference.toMap())
+            fields.append(value.toString());
+        lines.append(fields.join(u'|'));
+    }
+    return lines;
+}
+
+QStringList rowsOf(const ReferenceListModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        rows.append(model.data(model.index(row), ReferenceListModel::IdRole).toString() + u' '
+            + model.data(model.index(row), ReferenceListModel::TitleRole).toString() + u' '
+            + model.data(model.index(row), ReferenceListModel::IsFavouriteRole).toString());
+    }
+    return rows;
+}
+
+// All that a state shows: the library, statistics, category counts and both lists (through the
+// models, as views read them).
+QStringList shown(const AppState &state)
+{
+    QStringList lines { QStringLiteral("statistics %1 %2 %3 %4 %5")
+                            .arg(state.totalCount())
+                            .arg(state.favCount())
+                            .arg(state.ytCount())
+                            .arg(state.catCount())
+                            .arg(state.unreadableCount()) };
+    for (const auto &[name, count] : state.getCategoryCounts())
+        lines.append(QStringLiteral("count %1 %2").arg(name).arg(count));
+    lines += records(state.allReferences());
+    lines.append(QStringLiteral("filtered"));
+    lines += rowsOf(*state.filteredModel());
+    lines.append(QStringLiteral("favourites"));
+    lines += rowsOf(*state.favouritesModel());
+    return lines;
+}
+
+struct Settings
+{
+    QString category;
+    bool favouritesOnly;
+    QString query;
+    QString sortBy;
+};
+
+void apply(AppState &state, const Settings &settings)
+{
+    state.setCategory(settings.category);
+    state.setFavouritesOnly(settings.favouritesOnly);
+    state.setSearch(settings.query);
+    state.setSortBy(settings.sortBy);
+}
+
+const QStringList kSortKeys { QStringLiteral("newest"), QStringLiteral("oldest"), QStringLiteral("title"),
+    QStringLiteral("category"), QStringLiteral("favourite") };
+
+// What state shows, then what it shows under other settings; for a fresh load of its database
+// given the same settings too. The state's own settings are put back.
+std::pair<QStringList, QStringList> shownBesideAFreshLoad(AppState &state)
+{
+    const Settings current { state.selectedCategory(), state.favouritesOnly(), state.searchQuery(), state.sortBy() };
+    AppState fresh;
+    awaitTask(fresh.init());
+    apply(fresh, current);
+    std::pair<QStringList, QStringList> result { shown(state), shown(fresh) };
+    // A query that grows the current one narrows the current result.
+    for (AppState *each : { &state, &fresh }) {
+        each->setSearch(current.query + QStringLiteral("r"));
+        (each == &state ? result.first : result.second) += rowsOf(*each->filteredModel());
+    }
+    for (const QString &key : kSortKeys) {
+        for (const Settings &other : { Settings { QStringLiteral("All"), false, QString(), key },
+                 Settings { QStringLiteral("Books"), false, QString(), key },
+                 Settings { QStringLiteral("All"), false, QStringLiteral("ea"), key },
+                 Settings { QStringLiteral("All"), true, QString(), key } }) {
+            for (AppState *each : { &state, &fresh }) {
+                apply(*each, other);
+                (each == &state ? result.first : result.second) += rowsOf(*each->filteredModel());
+            }
+        }
+    }
+    apply(state, current);
+    return result;
+}
+
+// Edits one reference's title again and again, each time longer than before.
+QCoro::Task<> retitleRepeatedly(AppState &state, QString title, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        const Reference r = byTitle(state, title);
+        title += QStringLiteral(" and more");
+        co_await state.updateReference(changed(r, title, r.category(), r.createdAt()));
+    }
+}
+
+// A library for following changes: titles, dates and categories that tie, a search ("ea") that few
+// references match, and references that no filter below shows.
+QList<Reference> changesLibrary()
+{
+    QList<Reference> library {
+        makeReference(QStringLiteral("Pear notes"), QStringLiteral("Books"), false,
+            QStringLiteral("2024-01-05T10:00:00.000"), QStringLiteral("https://x.org/1")),
+        makeReference(QStringLiteral("alpha"), QStringLiteral("apple"), true, QStringLiteral("2024-01-01T10:00:00.000"),
+            QStringLiteral("https://youtu.be/2")),
+        makeReference(QStringLiteral("Zulu"), QStringLiteral("Zoo"), true, QStringLiteral("2024-01-03T10:00:00.000"),
+            QStringLiteral("https://x.org/3")),
+        makeReference(QStringLiteral("beta"), QStringLiteral("Books"), true, QStringLiteral("2024-01-02T10:00:00.000"),
+            QStringLiteral("https://x.org/4")),
+        makeReference(QStringLiteral("Gamma"), QStringLiteral("apple"), false,
+            QStringLiteral("2024-01-04T10:00:00.000"), QStringLiteral("https://x.org/5")),
+        makeReference(QStringLiteral("Delta"), QStringLiteral("Books"), false,
+            QStringLiteral("2024-01-06T10:00:00.000"), QStringLiteral("https://x.org/6")),
+        makeReference(QStringLiteral("Sea shells"), QStringLiteral("Zoo"), false,
+            QStringLiteral("2024-01-07T10:00:00.000"), QStringLiteral("https://x.org/7")),
+        makeReference(QStringLiteral("Early draft"), QStringLiteral("Books"), true,
+            QStringLiteral("2024-01-05T10:00:00.000"), QStringLiteral("https://x.org/8")),
+    };
+    for (int i = 0; i < 8; ++i) {
+        library.append(makeReference(QStringLiteral("filler %1").arg(i),
+            i % 2 ? QStringLiteral("Misc") : QStringLiteral("Books"), i % 3 == 0,
+            QStringLiteral("2024-01-0%1T10:00:00.000").arg(1 + i % 4), QStringLiteral("https://x.org/f%1").arg(i)));
+    }
+    return library;
 }
 
 } // namespace
@@ -209,6 +374,11 @@ private Q_SLOTS:
                 QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {},
                 QString(length, u'a') + QStringLiteral("q")));
         }
+        // Enough references without a "q" that its matches are few, so typing on narrows them.
+        for (int i = 0; i < 1000; ++i) {
+            library.append(makeReference(QStringLiteral("filler"), QStringLiteral("c"), false,
+                QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {}, QStringLiteral("aaa")));
+        }
         TempWorkingDirectory dir;
         AppState state;
         awaitTask(state.init());
@@ -224,15 +394,19 @@ private Q_SLOTS:
                     expected.append(reference.title());
             }
             expected.sort();
-            // From a query it does not extend (one scan of all text), and while typing it (each
-            // previous match tested again).
-            for (const QString &before : { QStringLiteral("#"), QString() }) {
-                state.setSearch(before);
-                state.setSearch(query);
-                QStringList found = titles(state.filtered());
-                found.sort();
-                QCOMPARE(found, expected);
-            }
+            // From a query it does not extend (one scan of all text), and typed letter by letter
+            // (the first letter scans, later ones test the previous matches again once few).
+            state.setSearch(QStringLiteral("#"));
+            state.setSearch(query);
+            QStringList found = titles(state.filtered());
+            found.sort();
+            QCOMPARE(found, expected);
+            state.setSearch(QString());
+            for (qsizetype length = 1; length <= query.size(); ++length)
+                state.setSearch(query.left(length));
+            found = titles(state.filtered());
+            found.sort();
+            QCOMPARE(found, expected);
         }
     }
 
@@ -345,6 +519,203 @@ private Q_SLOTS:
         QCOMPARE(state.catCount(), fresh.catCount());
     }
 
+    void writesPatchTheStateAsAFullLoadWould_data()
+    {
+        QTest::addColumn<QString>("sortBy");
+        QTest::addColumn<bool>("favouritesOnly");
+        for (const QString &key : kSortKeys) {
+            QTest::addRow("%s", qPrintable(key)) << key << false;
+            QTest::addRow("%s, favourites only", qPrintable(key)) << key << true;
+        }
+    }
+
+    // After every kind of change, made with a search and a category filter in force: the library,
+    // statistics, counts and lists, and every other sort order and filter, are those of a full
+    // load of the database; the lists tell their views of the one row only.
+    void writesPatchTheStateAsAFullLoadWould()
+    {
+        QFETCH(QString, sortBy);
+        QFETCH(bool, favouritesOnly);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(changesLibrary()));
+        for (const QString &key : kSortKeys) // every order built before the changes
+            state.setSortBy(key);
+        apply(state, { u"Books"_s, favouritesOnly, u"ea"_s, sortBy });
+        QAbstractItemModelTester filteredTester(state.filteredModel());
+        QAbstractItemModelTester favouritesTester(state.favouritesModel());
+
+        const auto update
+            = [&](const QString &title, const QString &newTitle, const QString &category, const QString &created = {}) {
+                  const Reference r = byTitle(state, title);
+                  return state.updateReference(
+                      changed(r, newTitle, category, created.isEmpty() ? r.createdAt() : at(created)));
+              };
+        const auto add = [&](const QString &title, const QString &category, const QString &created) {
+            return state.addReference(makeReference(title, category, true, created, u"https://x.org/new"_s));
+        };
+        const QList<std::pair<QString, std::function<QCoro::Task<>()>>> changes {
+            { u"star"_s, [&] { return state.toggleFavourite(byTitle(state, u"Pear notes"_s)); } },
+            { u"unstar"_s, [&] { return state.toggleFavourite(byTitle(state, u"Early draft"_s)); } },
+            { u"star one not shown"_s, [&] { return state.toggleFavourite(byTitle(state, u"Gamma"_s)); } },
+            { u"retitle to a tie"_s, [&] { return update(u"Delta"_s, u"BETA"_s, u"Books"_s); } },
+            { u"retitle longer, into the search"_s,
+                [&] { return update(u"beta"_s, u"Tea, and a title much longer than it was"_s, u"Books"_s); } },
+            { u"retitle out of the search"_s, [&] { return update(u"Pear notes"_s, u"Plum notes"_s, u"Books"_s); } },
+            { u"redate to a tie"_s,
+                [&] { return update(u"Early draft"_s, u"Early draft"_s, u"Books"_s, u"2024-01-02T10:00:00.000"_s); } },
+            { u"recategorise into the filter"_s, [&] { return update(u"Sea shells"_s, u"Sea shells"_s, u"Books"_s); } },
+            { u"recategorise out of it"_s, [&] { return update(u"Early draft"_s, u"Early draft"_s, u"Zoo"_s); } },
+            { u"add a title and date tie"_s, [&] { return add(u"beta"_s, u"Books"_s, u"2024-01-05T10:00:00.000"_s); } },
+            { u"add into the search"_s, [&] { return add(u"Peach"_s, u"Books"_s, u"2024-01-09T10:00:00.000"_s); } },
+            { u"retitle longer and longer"_s, [&] { return retitleRepeatedly(state, u"Peach"_s, 15); } },
+            { u"add outside the filter"_s, [&] { return add(u"Zulu"_s, u"apple"_s, u"2024-01-03T10:00:00.000"_s); } },
+            { u"delete one shown"_s, [&] { return state.deleteReference(byTitle(state, u"Sea shells"_s).id()); } },
+            { u"delete one not shown"_s, [&] { return state.deleteReference(byTitle(state, u"Zulu"_s).id()); } },
+            { u"delete the last"_s, [&] { return state.deleteReference(state.allReferences().constLast().id()); } },
+        };
+        for (const auto &[step, change] : changes) {
+            QSignalSpy resets(state.filteredModel(), &QAbstractItemModel::modelReset);
+            QSignalSpy favouriteResets(state.favouritesModel(), &QAbstractItemModel::modelReset);
+            awaitTask(change());
+            QVERIFY2(resets.isEmpty() && favouriteResets.isEmpty(), qPrintable(step));
+            const auto [patched, loaded] = shownBesideAFreshLoad(state);
+            QVERIFY2(patched == loaded, qPrintable(step + u": "_s + firstDifference(patched, loaded)));
+        }
+    }
+
+    void changesOneRowCannotPlaceReadEverything_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("serial number edited") << u"edit sl"_s;
+        QTest::addRow("row made unreadable meanwhile") << u"toggle"_s;
+    }
+    // Where the row written cannot tell where the reference now belongs in the library (in serial
+    // number order), or cannot be read, the library is read in full.
+    void changesOneRowCannotPlaceReadEverything()
+    {
+        QFETCH(QString, change);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        QList<Reference> library = changesLibrary();
+        for (int i = 0; i < library.size(); ++i) {
+            const Reference &r = library.at(i);
+            library[i] = Reference(i + 1, r.url(), r.title(), r.description(), r.category(), r.tags(), r.isFavourite(),
+                r.id(), r.createdAt());
+        }
+        awaitTask(state.bulkImport(library));
+        apply(state, { u"All"_s, false, QString(), u"oldest"_s });
+        const Reference target = byTitle(state, u"Gamma"_s);
+        if (change == u"edit sl") {
+            awaitTask(state.updateReference(Reference(100, target.url(), target.title(), target.description(),
+                target.category(), target.tags(), target.isFavourite(), target.id(), target.createdAt())));
+            QCOMPARE(state.allReferences().constLast().title(), u"Gamma"_s);
+        } else {
+            executeSql(u"UPDATE refs SET sl = 'abc' WHERE title = 'Gamma'"_s);
+            awaitTask(state.toggleFavourite(target));
+            QCOMPARE(state.unreadableCount(), 1);
+        }
+        const auto [patched, loaded] = shownBesideAFreshLoad(state);
+        QCOMPARE(patched, loaded);
+    }
+
+    // The view is told of exactly the row that changed: in place, moved, removed or inserted.
+    void listModelsAnnounceTheOneRow()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        state.setSortBy(u"favourite"_s);
+        QCOMPARE(titles(state.filtered()), (QStringList { u"Zulu"_s, u"beta"_s, u"alpha"_s, u"Gamma"_s }));
+        ReferenceListModel *model = state.filteredModel();
+        QAbstractItemModelTester tester(model);
+        QSignalSpy updated(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+        const auto signalled = [&] {
+            const QList<int> counts { int(updated.count()), int(moved.count()), int(inserted.count()),
+                int(removed.count()) };
+            for (QSignalSpy *spy : { &updated, &moved, &inserted, &removed })
+                spy->clear();
+            return counts;
+        };
+
+        const Reference gamma = byTitle(state, u"Gamma"_s);
+        awaitTask(state.updateReference(changed(gamma, u"Gamma ray"_s, gamma.category(), gamma.createdAt())));
+        QCOMPARE(signalled(), (QList<int> { 1, 0, 0, 0 }));
+        QCOMPARE(model->at(3).title(), u"Gamma ray"_s);
+
+        awaitTask(state.toggleFavourite(byTitle(state, u"Zulu"_s))); // from first to among the others
+        QCOMPARE(signalled(), (QList<int> { 1, 1, 0, 0 }));
+        QCOMPARE(titles(state.filtered()), (QStringList { u"beta"_s, u"alpha"_s, u"Zulu"_s, u"Gamma ray"_s }));
+        QVERIFY(!model->data(model->index(2), ReferenceListModel::IsFavouriteRole).toBool());
+
+        state.setSearch(u"a"_s);
+        signalled();
+        awaitTask(state.deleteReference(byTitle(state, u"beta"_s).id()));
+        QCOMPARE(signalled(), (QList<int> { 0, 0, 0, 1 }));
+        awaitTask(state.addReference(makeReference(u"Beta again"_s, u"Books"_s, false, u"2024-01-05T10:00:00.000"_s)));
+        QCOMPARE(signalled(), (QList<int> { 0, 0, 1, 0 }));
+        QCOMPARE(titles(state.filtered()), (QStringList { u"alpha"_s, u"Zulu"_s, u"Gamma ray"_s, u"Beta again"_s }));
+        // A reference the search does not show: nothing to tell.
+        awaitTask(state.addReference(
+            makeReference(u"zzz"_s, u"Books"_s, false, u"2024-01-05T10:00:00.000"_s, u"https://x.org/"_s)));
+        QCOMPARE(signalled(), (QList<int> { 0, 0, 0, 0 }));
+    }
+
+    // The counts kept in memory are those of the grouped query over the stored column, for an
+    // empty category, a missing one (read as "General", counted under no name) and a name stored
+    // as a blob too, and stay so through changes.
+    void categoryCountsMatchTheGroupedQuery()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(DatabaseService::instance().bulkInsert({
+            makeReference(u"a"_s, u"Books"_s, false, u"2024-01-01T10:00:00.000"_s),
+            makeReference(u"b"_s, u"Books"_s, false, u"2024-01-01T10:00:00.000"_s),
+            makeReference(u"c"_s, u"books"_s, false, u"2024-01-01T10:00:00.000"_s),
+            makeReference(u"d"_s, QString(), false, u"2024-01-01T10:00:00.000"_s),
+            makeReference(u"e"_s, u"General"_s, false, u"2024-01-01T10:00:00.000"_s),
+        }));
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, created_at) VALUES "
+                   "('none', 50, 'https://x.org', 'none', NULL, '2024-01-01T10:00:00.000'), "
+                   "('blob', 51, 'https://x.org', 'blob', X'426f6f6b73', '2024-01-01T10:00:00.000')"_s);
+        AppState state;
+        awaitTask(state.init());
+        // The query gives a name once per kind it is stored in: what it counts is their sum.
+        const auto queried = [] {
+            QMap<QString, int> counts;
+            for (const auto &[name, count] : awaitTask(DatabaseService::instance().getCategoryCounts()))
+                counts[name] += count;
+            return counts;
+        };
+        const auto kept = [&] {
+            QMap<QString, int> counts;
+            for (const auto &[name, count] : state.getCategoryCounts())
+                counts.insert(name, count);
+            return counts;
+        };
+        QCOMPARE(kept(), queried());
+        QCOMPARE(kept(),
+            (QMap<QString, int> { { u"Books"_s, 3 }, { u"books"_s, 1 }, { QString(), 1 }, { u"General"_s, 1 } }));
+        QCOMPARE(byTitle(state, u"none"_s).category(), u"General"_s);
+
+        awaitTask(state.toggleFavourite(byTitle(state, u"none"_s))); // leaves the column as it is
+        QCOMPARE(kept(), queried());
+        const Reference none = byTitle(state, u"none"_s);
+        awaitTask(state.updateReference(changed(none, u"named"_s, none.category(), none.createdAt())));
+        QCOMPARE(kept(), queried());
+        QCOMPARE(kept().value(u"General"_s), 2);
+        awaitTask(state.deleteReference(byTitle(state, u"blob"_s).id()));
+        QCOMPARE(kept(), queried());
+        awaitTask(state.addReference(makeReference(u"f"_s, QString(), false, u"2024-01-01T10:00:00.000"_s)));
+        QCOMPARE(kept(), queried());
+        QCOMPARE(kept().value(QString()), 2);
+    }
+
     void listModelUpdatesInPlaceOnlyForTheSameRows()
     {
         TempWorkingDirectory dir;
@@ -360,7 +731,7 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(updates.count(), 1);
         const int row = static_cast<int>(titles(state.filtered()).indexOf(QStringLiteral("alpha")));
-        QVERIFY(model->data(model->index(row), ReferenceListModel::IsFavouriteRole).toBool());
+        QVERIFY(model->data(model->index(row), ReferenceListModel::ReferenceRole).value<Reference>().isFavourite());
 
         // Nothing to show differently: no signal at all.
         state.setSortBy(state.sortBy());
@@ -370,7 +741,8 @@ private Q_SLOTS:
         state.setSearch(QStringLiteral("wiki"));
         QCOMPARE(resets.count(), 1);
         QCOMPARE(model->rowCount(), 1);
-        QCOMPARE(model->data(model->index(0), ReferenceListModel::TitleRole).toString(), QStringLiteral("beta"));
+        QCOMPARE(model->data(model->index(0), ReferenceListModel::ReferenceRole).value<Reference>().title(),
+            QStringLiteral("beta"));
         QCOMPARE(model->at(0).title(), QStringLiteral("beta"));
         QVERIFY(model->at(1).id().isEmpty());
     }
@@ -482,7 +854,7 @@ private Q_SLOTS:
         state.setCategory(QStringLiteral("Hidden"));
         QVERIFY(state.filtered().isEmpty());
         QVERIFY(!awaitTask(state.getCategories()).contains(QStringLiteral("Hidden")));
-        for (const auto &[name, count] : awaitTask(state.getCategoryCounts()))
+        for (const auto &[name, count] : state.getCategoryCounts())
             QVERIFY2(name != QStringLiteral("Hidden"), qPrintable(name));
 
         awaitTask(state.resetToDefaults());
@@ -518,7 +890,7 @@ private Q_SLOTS:
         QCOMPARE(names.size(), 14 + 2); // "apple" and "Zoo" are not in the table; "Books" is
         QVERIFY(std::is_sorted(names.cbegin(), names.cend()));
         QCOMPARE(names.last(), QStringLiteral("apple"));
-        const CategoryCounts counts = awaitTask(state.getCategoryCounts());
+        const CategoryCounts counts = state.getCategoryCounts();
         QCOMPARE(counts.first(), (std::pair<QString, int>(QStringLiteral("apple"), 2)));
     }
 };

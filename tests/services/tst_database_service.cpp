@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "models/timestamp.h"
 #include "services/database_service.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
@@ -49,6 +50,13 @@ QList<QStringList> readFile(const QString &sql)
 QString updatedAtOf(const QString &id)
 {
     return readFile(QStringLiteral("SELECT updated_at FROM refs WHERE id = '%1'").arg(id)).value(0).value(0);
+}
+
+// Whether the clock reads later than a stored time, so that a write now stamps a different one.
+bool clockPast(const QString &stamp)
+{
+    const std::optional<Timestamp> stored = Timestamp::parse(stamp);
+    return stored && Timestamp::now().localMicroseconds() > stored->localMicroseconds();
 }
 
 QCoro::Task<> openInto(std::shared_ptr<SqliteDatabase> &target)
@@ -230,7 +238,7 @@ private Q_SLOTS:
         awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
         Reference stored = awaitTask(db().getAllReferences()).value(0);
         const QString before = updatedAtOf(stored.id());
-        QTest::qWait(2);
+        QTRY_VERIFY(clockPast(before));
         // Setting an already set favourite still stamps the time.
         awaitTask(db().toggleFavourite(stored.id(), false));
         QVERIFY(updatedAtOf(stored.id()) != before);
@@ -248,6 +256,32 @@ private Q_SLOTS:
         awaitTask(db().updateReference(makeReference(QStringLiteral("ghost"))));
         awaitTask(db().deleteReference(stored.id()));
         QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    // One row by id, read as a full load reads it, with whether its category is missing.
+    void loadReferenceReadsOneRowAsTheFullLoad()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().bulkInsert({ makeReference(u"a"_s), makeReference(u"b"_s, u"Books"_s, 7) }));
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, created_at, updated_at) VALUES "
+                   "('no-category', 8, 'https://x.org', 'c', NULL, '2024-01-01T10:00:00.000', "
+                   "'2024-01-01T10:00:00.000'), ('bad', 'abc', 'https://x.org', 'd', 'AI', NULL, NULL)"_s);
+        const ReferenceLoad all = awaitTask(db().loadReferences());
+        QCOMPARE(all.unreadable, 1);
+        QCOMPARE(all.categoryMissing, QList<qsizetype> { 2 });
+        for (qsizetype i = 0; i < all.references.size(); ++i) {
+            const Reference &reference = all.references.at(i);
+            const ReferenceLoad one = awaitTask(db().loadReference(reference.id()));
+            QCOMPARE(one.references, QList<Reference> { reference });
+            QCOMPARE(one.categoryMissing.isEmpty(), !all.categoryMissing.contains(i));
+        }
+        QCOMPARE(awaitTask(db().loadReference(u"no-category"_s)).references.value(0).category(), u"General"_s);
+        const ReferenceLoad bad = awaitTask(db().loadReference(u"bad"_s));
+        QVERIFY(bad.references.isEmpty());
+        QCOMPARE(bad.unreadable, 1);
+        const ReferenceLoad none = awaitTask(db().loadReference(u"nobody"_s));
+        QVERIFY(none.references.isEmpty());
+        QCOMPARE(none.unreadable, 0);
     }
 
     void writeWaitsForAnOutsideReader()
@@ -303,7 +337,7 @@ private Q_SLOTS:
 
         const auto all = awaitTask(db().getAllReferences());
         const QString otherBefore = updatedAtOf(all[3].id());
-        QTest::qWait(2);
+        QTRY_VERIFY(clockPast(all[0].updatedAt().toText()));
         awaitTask(db().deleteCategoryAndReassign(QStringLiteral("Music")));
         QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
             QStringLiteral("4"));

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,33 @@ private:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The app's own colour roles, which the Material 3 scheme does not have: name, light, dark.
+    static QList<std::tuple<QString, QColor, QColor>> appColours()
+    {
+        const QColor onSurfaceLight(0x1C1B21);
+        const QColor onSurfaceDark(0xE5E1E9);
+        return {
+            { u"accent"_s, QColor(0x6C63FF), QColor(0x6C63FF) },
+            { u"onAccent"_s, QColor(0xFFFFFF), QColor(0xFFFFFF) },
+            { u"destructive"_s, QColor(0xEF5350), QColor(0xEF5350) },
+            { u"favourite"_s, QColor(0xFFCA28), QColor(0xFFCA28) },
+            { u"textPrimary"_s, onSurfaceLight, onSurfaceDark },
+            { u"textMuted"_s, QColor(0x47464F), QColor(0xC8C5D0) },
+            { u"scaffold"_s, QColor(0xFCF8FF), QColor(0x0F1117) },
+            { u"appBar"_s, QColor(0xFCF8FF), QColor(0x1A1D27) },
+            { u"appBarForeground"_s, onSurfaceLight, onSurfaceDark },
+            { u"cardBackground"_s, QColor(0xF6F2FA), QColor(0x1A1D27) },
+            { u"cardBorder"_s, QColor(0xEEEEEE), QColor(0x333856) },
+            { u"inputFill"_s, QColor(0xE5E1E9), QColor(0x22263A) },
+            { u"inputBorder"_s, QColor(0x787680), QColor(0x333856) },
+            { u"inputFocusBorder"_s, QColor(0x5A5891), QColor(0x6C63FF) },
+            { u"chipBackground"_s, QColor(0xF6F2FA), QColor(0x22263A) },
+            { u"divider"_s, QColor(0xC8C5D0), QColor(0x333856) },
+            { u"navigationBarBackground"_s, QColor(0xF0ECF4), QColor(0x1A1D27) },
+            { u"navigationIndicator"_s, QColor(0xE3E0F9), QColor(0x6C, 0x63, 0xFF, 51) },
+        };
+    }
+
 private Q_SLOTS:
     void schemeRolesMatchTheReference_data()
     {
@@ -30,6 +58,8 @@ private Q_SLOTS:
         QTest::addRow("light") << false;
         QTest::addRow("dark") << true;
     }
+    // Every colour role is either a role of the reference scheme, with its value, or one of the
+    // app's own roles (checked in appValues).
     void schemeRolesMatchTheReference()
     {
         QFETCH(bool, dark);
@@ -39,12 +69,21 @@ private Q_SLOTS:
         const QHash<QString, QString> overrides = dark
             ? QHash<QString, QString> { { u"surface"_s, u"#1a1d27"_s }, { u"surfaceContainerHighest"_s, u"#22263a"_s } }
             : QHash<QString, QString> {};
-        for (auto it = roles.begin(); it != roles.end(); ++it) {
-            const QString expected = overrides.value(it.key(), it.value().toString().toLower());
-            QVERIFY2(theme.contains(it.key()), qPrintable(it.key()));
-            QCOMPARE(
-                theme.value(it.key()).value<QColor>().name(QColor::HexArgb), QColor(expected).name(QColor::HexArgb));
+        QStringList appRoles;
+        for (const auto &[name, light, darkValue] : appColours())
+            appRoles.append(name);
+        int schemeRoles = 0;
+        for (const auto &[name, value] : theme.asKeyValueRange()) {
+            if (value.metaType() != QMetaType::fromType<QColor>())
+                continue;
+            if (appRoles.contains(name))
+                continue;
+            QVERIFY2(roles.contains(name), qPrintable(name + u" is neither a scheme role nor one of the app's"_s));
+            const QString expected = overrides.value(name, roles.value(name).toString().toLower());
+            QCOMPARE(value.value<QColor>().name(QColor::HexArgb), QColor(expected).name(QColor::HexArgb));
+            ++schemeRoles;
         }
+        QVERIFY(schemeRoles > 10);
     }
 
     void appValues_data()
@@ -52,21 +91,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QVariant>("light");
         QTest::addColumn<QVariant>("dark");
-        const auto c = [](QRgb rgb) { return QVariant(QColor(rgb)); };
-        QTest::addRow("scaffold") << u"scaffold"_s << c(0xFCF8FF) << c(0x0F1117);
-        QTest::addRow("app bar") << u"appBar"_s << c(0xFCF8FF) << c(0x1A1D27);
-        QTest::addRow("card background") << u"cardBackground"_s << c(0xF6F2FA) << c(0x1A1D27);
-        QTest::addRow("card border") << u"cardBorder"_s << c(0xEEEEEE) << c(0x333856);
-        QTest::addRow("input fill") << u"inputFill"_s << c(0xE5E1E9) << c(0x22263A);
-        QTest::addRow("input border") << u"inputBorder"_s << c(0x787680) << c(0x333856);
-        QTest::addRow("input focus border") << u"inputFocusBorder"_s << c(0x5A5891) << c(0x6C63FF);
+        for (const auto &[name, light, dark] : appColours())
+            QTest::addRow("%s", qPrintable(name)) << name << QVariant(light) << QVariant(dark);
         QTest::addRow("input focus width") << u"inputFocusBorderWidth"_s << QVariant(2) << QVariant(1.5);
-        QTest::addRow("chip background") << u"chipBackground"_s << c(0xF6F2FA) << c(0x22263A);
-        QTest::addRow("divider") << u"divider"_s << c(0xC8C5D0) << c(0x333856);
-        QTest::addRow("drawer") << u"drawerBackground"_s << c(0xF6F2FA) << c(0x1A1D27);
-        QTest::addRow("navigation bar") << u"navigationBarBackground"_s << c(0xF0ECF4) << c(0x1A1D27);
-        QTest::addRow("navigation indicator")
-            << u"navigationIndicator"_s << c(0xE3E0F9) << QVariant(QColor(0x6C, 0x63, 0xFF, 51));
         QTest::addRow("card radius") << u"cardRadius"_s << QVariant(12) << QVariant(12);
         QTest::addRow("input radius") << u"inputRadius"_s << QVariant(10) << QVariant(10);
         QTest::addRow("input padding h") << u"inputPaddingHorizontal"_s << QVariant(14) << QVariant(14);
