@@ -19,13 +19,14 @@
 //   manager, the colour picker) drop it,
 // - anything else (empty, null, too short or long, a sign, a non-hexadecimal letter) is not a
 //   colour: parse() gives nothing and colorOf() the opaque default grey #9CA3AF.
-// In QML: CategoryPalette.defaultColor.
+// In QML: CategoryPalette.defaultColor and CategoryPalette.newCategoryColor.
 class CategoryPalette : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor defaultColor READ defaultColor CONSTANT)
+    Q_PROPERTY(QColor newCategoryColor READ newCategoryColor CONSTANT)
 
 public:
     struct Seed
@@ -44,6 +45,8 @@ public:
     [[nodiscard]] static QColor defaultColor() { return QColor::fromRgba(defaultRgb); }
     // "#9CA3AF".
     [[nodiscard]] static QString defaultColorText();
+    // Where the colour picker starts for a category the user is about to make: #6C63FF.
+    [[nodiscard]] static QColor newCategoryColor() { return QColor::fromRgba(0xFF6C63FF); }
 
     // The categories of a new library in table order, "General" (in the default grey) last.
     [[nodiscard]] static std::span<const Seed> seeds();

@@ -3,11 +3,10 @@
 // card asks for the colour dialog.
 //   CategoryCard { entry: { name, color_hex, count, color, countText } }
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-AbstractButton {
+Pressable {
     id: card
     property var entry: ({})
     readonly property color entryColor: entry.color !== undefined ? entry.color : CategoryPalette.defaultColor
@@ -16,16 +15,10 @@ AbstractButton {
 
     objectName: "categoryCard_" + entry.name
     implicitHeight: 72
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
     padding: 12
     leftPadding: 14
 
-    Accessible.role: Accessible.Button
     Accessible.name: entry.name + ", " + entry.countText
-    Accessible.onPressAction: card.pickColorRequested()
-    Keys.onReturnPressed: card.pickColorRequested()
-    Keys.onEnterPressed: card.pickColorRequested()
     onClicked: card.pickColorRequested()
 
     background: Rectangle {
@@ -33,11 +26,12 @@ AbstractButton {
         color: Theme.cardBackground
         border.width: Theme.cardBorderWidth
         border.color: Theme.cardBorder
-        Rectangle {
-            anchors.fill: parent
+        StateLayer {
+            target: card
             radius: parent.radius
             color: Theme.onSurface
-            opacity: card.down ? 0.08 : card.hovered ? 0.04 : 0
+            hoverOpacity: 0.04
+            pressedOpacity: 0.08
         }
         FocusRing { target: card; radius: Theme.cardRadius + 3 }
     }
@@ -45,22 +39,13 @@ AbstractButton {
     contentItem: RowLayout {
         spacing: 14
 
-        AbstractButton {
+        Pressable {
             id: circle
             objectName: "colorCircle"
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
-            focusPolicy: Qt.StrongFocus
-            hoverEnabled: true
-            Accessible.role: Accessible.Button
-            Accessible.name: "Tap to change colour"
-            Accessible.onPressAction: card.pickColorRequested()
-            Keys.onReturnPressed: card.pickColorRequested()
-            Keys.onEnterPressed: card.pickColorRequested()
+            tooltip: "Tap to change colour"
             onClicked: card.pickColorRequested()
-            ToolTip.visible: circle.hovered
-            ToolTip.text: "Tap to change colour"
-            ToolTip.delay: 500
 
             background: Item {
                 // A soft glow of the same colour, a little below the circle.
@@ -86,7 +71,7 @@ AbstractButton {
             contentItem: Icon {
                 name: "colorize"
                 size: 20
-                color: "white"
+                color: Theme.onColorFill
             }
         }
 
@@ -144,7 +129,7 @@ AbstractButton {
             iconName: "delete_outline"
             tooltip: "Delete category"
             iconSize: 22
-            iconColor: "#E57373"
+            iconColor: Theme.destructiveLight
             onClicked: card.deleteRequested()
         }
     }

@@ -1,10 +1,9 @@
 // One chip of the category bar: a pill in the category's colour, filled while selected, with the
 // reference count after the name (none for "All").
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
-AbstractButton {
+Pressable {
     id: chip
     property string name
     property color chipColor: Theme.primary
@@ -14,8 +13,6 @@ AbstractButton {
 
     implicitHeight: 32
     implicitWidth: row.implicitWidth + 24
-    focusPolicy: Qt.StrongFocus
-    hoverEnabled: true
 
     // The button's own checked state is what screen readers are told (Quick Controls overrides
     // Accessible.checked with it); a press toggles it, so it is bound to the selection again.
@@ -23,11 +20,7 @@ AbstractButton {
     checked: selected
     onToggled: checked = Qt.binding(function() { return chip.selected })
 
-    Accessible.role: Accessible.Button
     Accessible.name: chip.countText.length > 0 ? chip.name + ", " + chip.countText : chip.name
-    Accessible.onPressAction: chip.clicked()
-    Keys.onReturnPressed: chip.clicked()
-    Keys.onEnterPressed: chip.clicked()
 
     background: Rectangle {
         objectName: "chipBackground"
@@ -37,11 +30,12 @@ AbstractButton {
         border.color: chip.selected ? chip.chipColor : Theme.withAlpha(chip.chipColor, 0.5)
         Behavior on color { ColorAnimation { duration: 150 } }
         Behavior on border.color { ColorAnimation { duration: 150 } }
-        Rectangle {
-            anchors.fill: parent
+        StateLayer {
+            target: chip
             radius: parent.radius
-            color: chip.selected ? "white" : chip.chipColor
-            opacity: chip.down ? 0.14 : chip.hovered ? 0.07 : 0
+            color: chip.selected ? Theme.onColorFill : chip.chipColor
+            hoverOpacity: 0.07
+            pressedOpacity: 0.14
         }
         FocusRing { target: chip; radius: height / 2 + 3 }
     }
@@ -57,7 +51,7 @@ AbstractButton {
                 text: DisplayText.cut(chip.name)
                 textFormat: Text.PlainText
                 font: Theme.labelLarge
-                color: chip.selected ? "white" : chip.chipColor
+                color: chip.selected ? Theme.onColorFill : chip.chipColor
             }
             Text {
                 objectName: "chipCount"
@@ -66,7 +60,7 @@ AbstractButton {
                 text: chip.countText
                 textFormat: Text.PlainText
                 font: Theme.labelSmall
-                color: chip.selected ? Theme.withAlpha("white", 0.85) : chip.chipColor
+                color: chip.selected ? Theme.withAlpha(Theme.onColorFill, 0.85) : chip.chipColor
                 opacity: chip.selected ? 1 : 0.8
             }
         }

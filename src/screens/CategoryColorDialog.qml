@@ -6,14 +6,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     property var entry: ({})
     readonly property alias picker: picker
 
     title: entry.name !== undefined ? entry.name : ""
     acceptText: "Apply"
+    answer: picker.color
 
     header: RowLayout {
         spacing: 12
@@ -53,12 +53,4 @@ AppDialog {
     }
 
     onAboutToShow: picker.setColor(entry.color !== undefined ? entry.color : CategoryPalette.defaultColor)
-    onAccepted: if (dialog.request) dialog.request.answer(picker.color)
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
-    }
 }

@@ -4,13 +4,14 @@
 import QtQuick
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     readonly property alias input: input
 
     title: "New Category"
     acceptText: "Add"
+    answer: input.text
+    initialFocus: input
 
     Column {
         width: dialog.availableWidth
@@ -33,13 +34,4 @@ AppDialog {
     }
 
     onAboutToShow: input.text = ""
-    onOpened: input.forceActiveFocus()
-    onAccepted: if (dialog.request) dialog.request.answer(input.text)
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
-    }
 }

@@ -32,7 +32,7 @@ AppPage {
             implicitHeight: 36
             radius: 10
             fillColor: Theme.accent
-            iconColor: "white"
+            iconColor: Theme.onAccent
             iconName: "add"
             tooltip: "Add category"
             onClicked: stateObject.addCategory()

@@ -2,11 +2,10 @@
 // cut with an ellipsis. With `tappable` the row is a button (e.g. opens a tel: link).
 //   ContactRow { iconName: "phone"; label: "Contact"; value: "+1 …"; tappable: true; onActivated: … }
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-AbstractButton {
+Pressable {
     id: row
     property string iconName
     property string label
@@ -21,15 +20,12 @@ AbstractButton {
 
     Accessible.role: tappable ? Accessible.Link : Accessible.StaticText
     Accessible.name: label + ": " + value
-    Accessible.onPressAction: if (row.tappable) row.activated()
-    Keys.onReturnPressed: if (row.tappable) row.activated()
-    Keys.onEnterPressed: if (row.tappable) row.activated()
     onClicked: if (row.tappable) row.activated()
 
     background: Rectangle {
         radius: 8
         color: row.tappable && (row.hovered || row.down) ? Theme.withAlpha(Theme.accent, row.down ? 0.14 : 0.08)
-                                                         : "transparent"
+                                                         : Theme.transparent
         FocusRing { target: row; radius: 11 }
     }
 

@@ -35,7 +35,7 @@ Column {
                 Layout.preferredWidth: 1
                 label: "Total"
                 glyph: "bookmark"
-                tint: "#6C63FF"
+                tint: Theme.accent
                 value: String(header.appState.totalCount)
             }
             MiniStatCard {
@@ -44,7 +44,7 @@ Column {
                 Layout.preferredWidth: 1
                 label: "Categories"
                 glyph: "category"
-                tint: "#2DD4A0"
+                tint: Theme.statCategoriesTint
                 value: String(header.appState.catCount)
             }
             MiniStatCard {
@@ -53,7 +53,7 @@ Column {
                 Layout.preferredWidth: 1
                 label: "Favourites"
                 glyph: "star"
-                tint: "#FFCA28"
+                tint: Theme.favourite
                 value: String(header.appState.favCount)
             }
             MiniStatCard {
@@ -62,7 +62,7 @@ Column {
                 Layout.preferredWidth: 1
                 label: "YouTube"
                 glyph: "play_circle_filled"
-                tint: "#FF4444"
+                tint: Theme.statYouTubeTint
                 value: String(header.appState.ytCount)
             }
         }

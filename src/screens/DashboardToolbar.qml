@@ -32,7 +32,7 @@ RowLayout {
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
-            color: entry.highlighted ? Theme.withAlpha(Theme.onSurface, 0.08) : "transparent"
+            color: entry.highlighted ? Theme.withAlpha(Theme.onSurface, 0.08) : Theme.transparent
         }
         Accessible.role: Accessible.MenuItem
         Accessible.name: text
@@ -53,17 +53,19 @@ RowLayout {
         id: frame
         required property AbstractButton chip
         property bool pressed: chip.down
-        property color selectedColor: "transparent"
+        property color selectedColor: Theme.transparent
         property bool selected: false
         radius: Theme.chipRadius
         color: selected ? Theme.withAlpha(selectedColor, 0.18) : Theme.chipBackground
         border.width: 1
         border.color: selected ? Theme.withAlpha(selectedColor, 0.7) : Theme.outlineVariant
-        Rectangle {
-            anchors.fill: parent
+        StateLayer {
+            target: frame.chip
             radius: parent.radius
             color: Theme.onSurface
-            opacity: frame.pressed ? 0.12 : frame.chip.hovered ? 0.06 : 0
+            pressed: frame.pressed
+            hoverOpacity: 0.06
+            pressedOpacity: 0.12
         }
         FocusRing { target: frame.chip; radius: frame.radius + 3 }
     }
@@ -81,7 +83,7 @@ RowLayout {
         Accessible.name: text
     }
 
-    AbstractButton {
+    Pressable {
         id: favouritesChip
         objectName: "favouritesChip"
         readonly property bool selected: toolbar.appState.favouritesOnly
@@ -91,13 +93,8 @@ RowLayout {
         onToggled: checked = Qt.binding(function() { return favouritesChip.selected })
         implicitHeight: 32
         implicitWidth: favRow.implicitWidth + 20
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
         Accessible.role: Accessible.CheckBox
         Accessible.name: "Favourites"
-        Accessible.onPressAction: favouritesChip.clicked()
-        Keys.onReturnPressed: favouritesChip.clicked()
-        Keys.onEnterPressed: favouritesChip.clicked()
         onClicked: toolbar.appState.setFavouritesOnly(!selected)
 
         background: ChipFrame {
@@ -128,18 +125,13 @@ RowLayout {
         }
     }
 
-    AbstractButton {
+    Pressable {
         id: sortChip
         objectName: "sortChip"
         implicitHeight: 32
         implicitWidth: sortRow.implicitWidth + 20
-        focusPolicy: Qt.StrongFocus
-        hoverEnabled: true
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: "Sort"
-        Accessible.onPressAction: sortChip.clicked()
-        Keys.onReturnPressed: sortChip.clicked()
-        Keys.onEnterPressed: sortChip.clicked()
         onClicked: sortMenu.open()
 
         background: ChipFrame {

@@ -3,9 +3,8 @@
 import QtQuick
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     property string message
     readonly property alias messageText: messageText
 
@@ -23,14 +22,5 @@ AppDialog {
         color: Theme.onSurfaceVariant
         Accessible.role: Accessible.StaticText
         Accessible.name: text
-    }
-
-    onAccepted: if (dialog.request) dialog.request.answer(true)
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
     }
 }

@@ -14,6 +14,8 @@ Page {
     readonly property bool importRunning: settingsTab.screenState.importing
     // Shortcuts act only while this page is the one shown.
     readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
+    // Where the keys were when search began: the search button, or wherever Ctrl+F was pressed.
+    property Item _searchOpener: null
 
     function openAddPage(initialUrl) {
         var properties = { appState: home.appState }
@@ -24,6 +26,24 @@ Page {
     // The keyboard goes to the shown tab, so its keys (e.g. scrolling the list) work at once.
     function focusShownTab() {
         tabs.children[tabs.currentIndex].forceActiveFocus()
+    }
+    function startSearch() {
+        if (!stateObject.searchMode)
+            home._searchOpener = home.Window.activeFocusItem
+        stateObject._activateSearch()
+    }
+    // Search left from its own bar (Escape, the back arrow, the clear button: the keys are on a
+    // part of it, hidden now) gives the keys back to where it began; a tab chosen meanwhile hands
+    // them to its view.
+    function endSearch() {
+        var keys = home.Window.activeFocusItem
+        var opener = home._searchOpener
+        home._searchOpener = null
+        searchField.focus = false
+        if ((!keys || !keys.visible) && opener && opener.visible)
+            opener.forceActiveFocus()
+        else
+            home.focusShownTab()
     }
     function openCategoryPage() {
         var page = Navigation.push(Qt.resolvedUrl("CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
@@ -38,12 +58,17 @@ Page {
         appState: home.appState
         // Qt 6.4's lint takes Qt.callLater for a property.
         onSearchFocusRequested: Qt.callLater(function() { searchField.forceActiveFocus() }) // qmllint disable type
-        onSearchFocusReleased: { searchField.focus = false; home.focusShownTab() }
+        onSearchFocusReleased: home.endSearch()
         onAddPageRequested: function(initialUrl) { home.openAddPage(initialUrl) }
     }
 
-    // At start and back from another page.
-    StackView.onActivated: focusShownTab()
+    // Back from another page the stack has given the keys back to the control that opened it. At
+    // start, or when that control has gone, they go to the shown tab.
+    StackView.onActivated: {
+        var keys = home.Window.activeFocusItem
+        if (!home.activeFocus || keys === home || !keys.visible)
+            home.focusShownTab()
+    }
 
     background: Rectangle { color: Theme.scaffold }
 
@@ -66,7 +91,7 @@ Page {
                 height: 32
                 radius: 9
                 color: Theme.accent
-                Icon { anchors.centerIn: parent; name: "bookmark"; size: 20; color: "white" }
+                Icon { anchors.centerIn: parent; name: "bookmark"; size: 20; color: Theme.onAccent }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -85,7 +110,7 @@ Page {
             visible: !stateObject.searchMode
             iconName: "search"
             tooltip: "Search"
-            onClicked: stateObject._activateSearch()
+            onClicked: home.startSearch()
         }
         IconButton {
             objectName: "categoriesButton"
@@ -113,7 +138,7 @@ Page {
             implicitHeight: 36
             radius: 10
             fillColor: Theme.accent
-            iconColor: "white"
+            iconColor: Theme.onAccent
             iconName: "add"
             tooltip: "Add Reference"
             onClicked: home.openAddPage()
@@ -168,7 +193,7 @@ Page {
         implicitHeight: 56
         radius: 16
         fillColor: Theme.accent
-        iconColor: "white"
+        iconColor: Theme.onAccent
         iconName: "add"
         tooltip: "Add Reference"
         onClicked: home.openAddPage()
@@ -209,7 +234,7 @@ Page {
     Shortcut {
         sequence: "Ctrl+F"
         enabled: home.shown
-        onActivated: stateObject._activateSearch()
+        onActivated: home.startSearch()
     }
     Shortcut {
         sequence: "Escape"

@@ -1,5 +1,5 @@
 // One statistic of the dashboard: glyph and label on the first line, the value large below.
-//   MiniStatCard { label: "Total"; value: String(appState.totalCount); glyph: "bookmark"; tint: "#6C63FF" }
+//   MiniStatCard { label: "Total"; value: String(appState.totalCount); glyph: "bookmark"; tint: Theme.accent }
 import QtQuick
 import QtQuick.Layouts
 import Nookmark

@@ -6,14 +6,15 @@ import QtQuick
 import QtQuick.Layouts
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     readonly property alias nameField: nameField
     readonly property alias picker: picker
 
     title: "New Category"
     acceptText: "Add"
+    answer: ({ name: nameField.text, color: picker.color })
+    initialFocus: nameField
 
     ColumnLayout {
         width: dialog.availableWidth
@@ -69,15 +70,6 @@ AppDialog {
 
     onAboutToShow: {
         nameField.text = ""
-        picker.setColor("#6C63FF")
-    }
-    onOpened: nameField.forceActiveFocus()
-    onAccepted: if (dialog.request) dialog.request.answer({ name: nameField.text, color: picker.color })
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
+        picker.setColor(CategoryPalette.newCategoryColor)
     }
 }

@@ -4,13 +4,14 @@
 import QtQuick
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     readonly property alias input: input
 
     title: "Quick Paste"
     acceptText: "Go"
+    answer: input.text
+    initialFocus: input
 
     AppTextField {
         id: input
@@ -24,13 +25,4 @@ AppDialog {
     }
 
     onAboutToShow: input.text = ""
-    onOpened: input.forceActiveFocus()
-    onAccepted: if (dialog.request) dialog.request.answer(input.text)
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
-    }
 }

@@ -5,14 +5,15 @@ import QtQuick
 import QtQuick.Layouts
 import Nookmark
 
-AppDialog {
+RequestDialog {
     id: dialog
-    property DialogRequest request
     readonly property alias confirmField: confirmField
 
     title: "Reset All Data"
     acceptText: "Reset"
     destructive: true
+    answer: confirmField.text
+    initialFocus: confirmField
 
     ColumnLayout {
         width: dialog.availableWidth
@@ -38,13 +39,4 @@ AppDialog {
     }
 
     onAboutToShow: confirmField.text = ""
-    onOpened: confirmField.forceActiveFocus()
-    onAccepted: if (dialog.request) dialog.request.answer(confirmField.text)
-    onRejected: if (dialog.request) dialog.request.dismiss()
-    onClosed: if (dialog.request && dialog.request.pending) dialog.request.dismiss()
-
-    Connections {
-        target: dialog.request
-        function onRequested() { dialog.open() }
-    }
 }

@@ -1,14 +1,14 @@
 // One row of the settings tab, drawn as a card: a tinted square with the icon in the accent
 // colour, the title over the subtitle, and at the right the trailing control, else a chevron when
 // the row is tappable. `busy` puts a progress indicator in the chevron's place.
-//   SettingTile { iconName: "upload"; accentColor: "#60A5FA"; title: "Import from CSV"
+//   SettingTile { iconName: "upload"; accentColor: Theme.importTint; title: "Import from CSV"
 //                 subtitle: "…"; tappable: true; onActivated: state.importCsv() }
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Nookmark
 
-AbstractButton {
+Pressable {
     id: tile
     property string iconName
     property color accentColor: Theme.primary
@@ -30,9 +30,6 @@ AbstractButton {
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.onPressAction: if (tile.tappable) tile.activated()
-    Keys.onReturnPressed: if (tile.tappable) tile.activated()
-    Keys.onEnterPressed: if (tile.tappable) tile.activated()
     onClicked: if (tile.tappable) tile.activated()
 
     background: Rectangle {
@@ -40,11 +37,13 @@ AbstractButton {
         color: Theme.cardBackground
         border.width: Theme.cardBorderWidth
         border.color: Theme.cardBorder
-        Rectangle {
-            anchors.fill: parent
+        StateLayer {
+            target: tile
             radius: parent.radius
             color: Theme.onSurface
-            opacity: !tile.tappable ? 0 : tile.down ? 0.08 : tile.hovered ? 0.04 : 0
+            pressed: tile.tappable && tile.down
+            hoverOpacity: 0.04
+            pressedOpacity: 0.08
         }
         FocusRing { target: tile; radius: Theme.cardRadius + 3 }
     }

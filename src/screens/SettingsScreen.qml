@@ -57,7 +57,7 @@ Item {
                 objectName: "exportTile"
                 Layout.fillWidth: true
                 iconName: "download"
-                accentColor: "#2DD4A0"
+                accentColor: Theme.exportTint
                 title: "Export to CSV"
                 subtitle: "Download all " + screen.appState.totalCount + " references"
                 tappable: true
@@ -68,7 +68,7 @@ Item {
                 objectName: "importTile"
                 Layout.fillWidth: true
                 iconName: "upload"
-                accentColor: "#60A5FA"
+                accentColor: Theme.importTint
                 title: "Import from CSV"
                 subtitle: "Add references from a spreadsheet file"
                 tappable: true
@@ -79,7 +79,7 @@ Item {
                 objectName: "templateTile"
                 Layout.fillWidth: true
                 iconName: "file_download"
-                accentColor: "#9CA3AF"
+                accentColor: Theme.templateTint
                 title: "Download Template"
                 subtitle: "Get a blank CSV template for import"
                 tappable: true
@@ -92,7 +92,7 @@ Item {
                 objectName: "databaseTile"
                 Layout.fillWidth: true
                 iconName: "cloud_done"
-                accentColor: "#4285F4"
+                accentColor: Theme.databaseTint
                 title: "Local Database"
                 subtitle: "All data stored securely on this device"
                 trailing: Component {
@@ -101,14 +101,14 @@ Item {
                         implicitWidth: activeText.implicitWidth + 16
                         implicitHeight: activeText.implicitHeight + 6
                         radius: Theme.chipRadius
-                        color: "#2DD4A0"
+                        color: Theme.activeChip
                         Text {
                             id: activeText
                             anchors.centerIn: parent
                             text: "Active"
                             textFormat: Text.PlainText
                             font: Theme.labelSmall
-                            color: "white"
+                            color: Theme.onColorFill
                         }
                     }
                 }
@@ -119,8 +119,8 @@ Item {
                 objectName: "resetTile"
                 Layout.fillWidth: true
                 iconName: "delete_forever"
-                accentColor: "#EF5350"
-                titleColor: "#EF5350"
+                accentColor: Theme.destructive
+                titleColor: Theme.destructive
                 title: "Reset All Data"
                 subtitle: "Permanently delete all references"
                 tappable: true
@@ -151,7 +151,7 @@ Item {
                             Layout.preferredHeight: 48
                             radius: 12
                             color: Theme.accent
-                            Icon { anchors.centerIn: parent; name: "bookmark"; size: 26; color: "white" }
+                            Icon { anchors.centerIn: parent; name: "bookmark"; size: 26; color: Theme.onAccent }
                         }
                         ColumnLayout {
                             spacing: 2

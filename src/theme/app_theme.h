@@ -13,10 +13,13 @@ class QQmlEngine;
 class QJSEngine;
 class QVariantAnimation;
 
-// Every colour role: name, light value, dark value. A value is 0xRRGGBB or a role listed above it.
-// First the roles of the Material 3 scheme of seed #6C63FF (tonal spot, default contrast) that the
-// views or the app's own roles use, with the app's own dark surface and highest surface container;
-// then the app's own roles (the light ones are the toolkit's defaults for a Material 3 light scheme).
+// Every colour role: name, light value, dark value. A value is 0xRRGGBB, a QColor, or a role listed
+// above it. First the roles of the Material 3 scheme of seed #6C63FF (tonal spot, default contrast)
+// that the views or the app's own roles use, with the app's own dark surface and highest surface
+// container; then the app's own roles (the light ones are the toolkit's defaults for a Material 3
+// light scheme); then the fixed colours of particular views, the same in both themes: glyphs and
+// text on strong fills, the statistics and settings tiles, the link kinds' tiles and the colour
+// picker's thumbs.
 #define NOOKMARK_THEME_COLOURS(X)                                                                                      \
     X(surface, 0xFCF8FF, 0x1A1D27)                                                                                     \
     X(surfaceContainerLow, 0xF6F2FA, 0x1C1B21)                                                                         \
@@ -51,7 +54,26 @@ class QVariantAnimation;
     X(chipBackground, surfaceContainerLow, 0x22263A)                                                                   \
     X(divider, outlineVariant, 0x333856)                                                                               \
     X(navigationBarBackground, surfaceContainer, 0x1A1D27)                                                             \
-    X(navigationIndicator, secondaryContainer, withAlpha(QColor(0x6C63FF), 0.2))
+    X(navigationIndicator, secondaryContainer, withAlpha(QColor(0x6C63FF), 0.2))                                       \
+    X(onColorFill, 0xFFFFFF, 0xFFFFFF)                                                                                 \
+    X(transparent, QColor(Qt::transparent), QColor(Qt::transparent))                                                   \
+    X(destructiveLight, 0xE57373, 0xE57373)                                                                            \
+    X(statCategoriesTint, 0x2DD4A0, 0x2DD4A0)                                                                          \
+    X(statYouTubeTint, 0xFF4444, 0xFF4444)                                                                             \
+    X(exportTint, 0x2DD4A0, 0x2DD4A0)                                                                                  \
+    X(importTint, 0x60A5FA, 0x60A5FA)                                                                                  \
+    X(templateTint, 0x9CA3AF, 0x9CA3AF)                                                                                \
+    X(databaseTint, 0x4285F4, 0x4285F4)                                                                                \
+    X(activeChip, 0x2DD4A0, 0x2DD4A0)                                                                                  \
+    X(sourceYouTube, 0xFF0000, 0xFF0000)                                                                               \
+    X(sourceMaps, 0x34A853, 0x34A853)                                                                                  \
+    X(sourceWikipedia, 0x54A3FF, 0x54A3FF)                                                                             \
+    X(sourceNews, 0x1A73E8, 0x1A73E8)                                                                                  \
+    X(sourceGoogle, 0x4285F4, 0x4285F4)                                                                                \
+    X(sourceImage, 0xEA4335, 0xEA4335)                                                                                 \
+    X(sourceWeb, 0x546E7A, 0x546E7A)                                                                                   \
+    X(pickerThumbRing, 0xFFFFFF, 0xFFFFFF)                                                                             \
+    X(pickerThumbEdge, QColor::fromRgba(0x66000000), QColor::fromRgba(0x66000000))
 
 // Sizes in pixels, the same in both themes: name and value.
 #define NOOKMARK_THEME_METRICS(X)                                                                                      \

@@ -1,14 +1,12 @@
 // A modal dialog in the app's look: a title, your content, "Cancel" and one filled action.
 //   AppDialog {
-//       id: deleteDialog
-//       title: "Delete Reference"; acceptText: "Delete"; destructive: true
-//       Label { text: "Delete \"" + title + "\"?"; wrapMode: Text.Wrap; width: parent.width }
-//       onAccepted: state.confirm.answer(true)
-//       onRejected: state.confirm.dismiss()
+//       id: aboutDialog
+//       title: "About"; acceptText: "Close"
+//       Label { text: "…"; wrapMode: Text.Wrap; width: parent.width }
 //   }
 // Cancel, Escape and a click outside all reject. destructive paints the action red (#EF5350).
 // When it closes, the keyboard goes back to where it was before it opened.
-// Open it with deleteDialog.open(); inside a screen state flow use a DialogRequest (see its header).
+// Open it with aboutDialog.open(); a dialog that a screen state's flow awaits is a RequestDialog.
 import QtQuick
 import QtQuick.Controls
 import Nookmark

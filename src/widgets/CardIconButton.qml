@@ -33,11 +33,11 @@ Item {
     ToolTip.text: button.tooltip
     ToolTip.delay: 500
 
-    Rectangle {
-        anchors.fill: parent
+    StateLayer {
         radius: width / 2
         color: button.iconColor
-        opacity: area.pressed ? 0.16 : area.containsMouse ? 0.08 : 0
+        pressed: area.pressed
+        hovered: area.containsMouse
     }
     FocusRing { target: button; radius: button.width / 2 + 3 }
     Icon {

@@ -1,5 +1,5 @@
 // An opaque colour picker: a saturation/brightness area with a hue slider beside it and a hex field.
-//   ColorPicker { id: picker }            picker.setColor("#6C63FF") to start; picker.color is the pick
+//   ColorPicker { id: picker }            picker.setColor(entry.color) to start; picker.color is the pick
 // Mouse: press or drag in the area and on the slider. Keyboard: Tab to each part; arrows move by
 // 1 %, with Shift by 10 %; Home/End on the slider. A typed six-digit hex moves area and slider.
 import QtQuick
@@ -61,26 +61,28 @@ ColumnLayout {
                 radius: 10
                 color: model.hueColor
                 Rectangle {
+                    objectName: "saturationFade"
                     anchors.fill: parent
                     radius: parent.radius
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: "#FFFFFFFF" }
-                        GradientStop { position: 1; color: "#00FFFFFF" }
+                        GradientStop { position: 0; color: model.hsv(0, 0, 1, 1) }
+                        GradientStop { position: 1; color: model.hsv(0, 0, 1, 0) }
                     }
                 }
                 Rectangle {
+                    objectName: "valueFade"
                     anchors.fill: parent
                     radius: parent.radius
                     gradient: Gradient {
-                        GradientStop { position: 0; color: "#00000000" }
-                        GradientStop { position: 1; color: "#FF000000" }
+                        GradientStop { position: 0; color: model.hsv(0, 0, 0, 0) }
+                        GradientStop { position: 1; color: model.hsv(0, 0, 0, 1) }
                     }
                 }
                 Rectangle {
                     anchors.fill: parent
                     radius: parent.radius
-                    color: "transparent"
+                    color: Theme.transparent
                     border.width: 1
                     border.color: Theme.withAlpha(Theme.onSurface, 0.12)
                 }
@@ -97,14 +99,14 @@ ColumnLayout {
                 y: (1 - model.value) * area.height - height / 2
                 color: model.color
                 border.width: 3
-                border.color: "white"
+                border.color: Theme.pickerThumbRing
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: -1
                     radius: width / 2
-                    color: "transparent"
+                    color: Theme.transparent
                     border.width: 1
-                    border.color: "#66000000"
+                    border.color: Theme.pickerThumbEdge
                 }
             }
 
@@ -139,15 +141,16 @@ ColumnLayout {
             }
 
             background: Rectangle {
+                objectName: "hueStrip"
                 radius: 12
                 gradient: Gradient {
-                    GradientStop { position: 0 / 6; color: "#FF0000" }
-                    GradientStop { position: 1 / 6; color: "#FFFF00" }
-                    GradientStop { position: 2 / 6; color: "#00FF00" }
-                    GradientStop { position: 3 / 6; color: "#00FFFF" }
-                    GradientStop { position: 4 / 6; color: "#0000FF" }
-                    GradientStop { position: 5 / 6; color: "#FF00FF" }
-                    GradientStop { position: 1; color: "#FF0000" }
+                    GradientStop { position: 0 / 6; color: model.hsv(0 / 6, 1, 1) }
+                    GradientStop { position: 1 / 6; color: model.hsv(1 / 6, 1, 1) }
+                    GradientStop { position: 2 / 6; color: model.hsv(2 / 6, 1, 1) }
+                    GradientStop { position: 3 / 6; color: model.hsv(3 / 6, 1, 1) }
+                    GradientStop { position: 4 / 6; color: model.hsv(4 / 6, 1, 1) }
+                    GradientStop { position: 5 / 6; color: model.hsv(5 / 6, 1, 1) }
+                    GradientStop { position: 1; color: model.hsv(1, 1, 1) }
                 }
                 FocusRing { target: hueSlider; radius: 15 }
             }
@@ -161,14 +164,14 @@ ColumnLayout {
                 y: model.hue * hueSlider.height - height / 2
                 color: model.hueColor
                 border.width: 3
-                border.color: "white"
+                border.color: Theme.pickerThumbRing
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: -1
                     radius: parent.radius + 1
-                    color: "transparent"
+                    color: Theme.transparent
                     border.width: 1
-                    border.color: "#66000000"
+                    border.color: Theme.pickerThumbEdge
                 }
             }
 

@@ -9,7 +9,7 @@ Rectangle {
     property var target: null
     anchors.fill: parent
     anchors.margins: -3
-    color: "transparent"
+    color: Theme.transparent
     border.width: 2
     border.color: Theme.accent
     radius: 8

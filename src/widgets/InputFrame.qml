@@ -15,7 +15,7 @@ Rectangle {
     property real iconY: (height - glyph.height) / 2
 
     radius: Theme.inputRadius
-    color: plain ? "transparent" : Theme.inputFill
+    color: plain ? Theme.transparent : Theme.inputFill
     border.width: plain ? 0 : focused || invalid ? Theme.inputFocusBorderWidth : Theme.inputBorderWidth
     border.color: invalid ? Theme.error : focused ? Theme.inputFocusBorder : Theme.inputBorder
 

@@ -44,7 +44,7 @@ T.TabButton {
             height: 32
             radius: 16
             color: control.selected ? Theme.navigationIndicator
-                 : control.hovered ? Theme.withAlpha(Theme.onSurface, 0.08) : "transparent"
+                 : control.hovered ? Theme.withAlpha(Theme.onSurface, 0.08) : Theme.transparent
             Icon {
                 anchors.centerIn: parent
                 name: control.selected ? control.selectedIconName : control.iconName

@@ -60,20 +60,18 @@ Item {
         }
     }
 
+    // Made on first use, and then opens itself: most cards are never deleted, and a list builds
+    // many cards.
     Connections {
         target: cardState.deleteConfirm
-        function onRequested() {
-            deleteDialogLoader.active = true
-            // Qt 6.4 runs a call on a type assertion wrongly, so the lint cannot see the type here.
-            deleteDialogLoader.item.open() // qmllint disable type
-        }
+        function onRequested() { deleteDialogLoader.active = true }
     }
-    // Made on first use: most cards are never deleted, and a list builds many cards.
     Loader {
         id: deleteDialogLoader
         active: false
-        sourceComponent: AppDialog {
+        sourceComponent: RequestDialog {
             objectName: "deleteDialog"
+            request: cardState.deleteConfirm
             title: "Delete Reference"
             acceptText: "Delete"
             destructive: true
@@ -88,9 +86,6 @@ Item {
                 font: Theme.bodyMedium
                 color: Theme.onSurfaceVariant
             }
-            onAccepted: cardState.deleteConfirm.answer(true)
-            onRejected: cardState.deleteConfirm.dismiss()
-            onClosed: if (cardState.deleteConfirm.pending) cardState.deleteConfirm.dismiss()
         }
     }
 

@@ -20,13 +20,13 @@ Rectangle {
         return "language"
     }
     function _bgColor(type) {
-        if (type === "youtube") return "#FF0000"
-        if (type === "maps") return "#34A853"
-        if (type === "wikipedia") return "#54A3FF"
-        if (type === "news") return "#1A73E8"
-        if (type === "google") return "#4285F4"
-        if (type === "image") return "#EA4335"
-        return "#546E7A"
+        if (type === "youtube") return Theme.sourceYouTube
+        if (type === "maps") return Theme.sourceMaps
+        if (type === "wikipedia") return Theme.sourceWikipedia
+        if (type === "news") return Theme.sourceNews
+        if (type === "google") return Theme.sourceGoogle
+        if (type === "image") return Theme.sourceImage
+        return Theme.sourceWeb
     }
 
     readonly property string glyph: _icon(sourceType)
@@ -44,6 +44,6 @@ Rectangle {
         anchors.centerIn: parent
         name: tile.glyph
         size: tile.size / 2
-        color: "white"
+        color: Theme.onColorFill
     }
 }

@@ -2,7 +2,6 @@
 //          TagChip { label: "qt"; removable: true; onRemoveClicked: state.removeTag("qt") }
 // With removable, a small cross follows the label; pressing it emits removeClicked.
 import QtQuick
-import QtQuick.Controls
 import Nookmark
 
 Item {
@@ -35,18 +34,14 @@ Item {
             font: Theme.labelMedium
             color: Theme.primary
         }
-        AbstractButton {
+        Pressable {
             id: removeButton
             objectName: "removeButton"
             visible: chip.removable
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 16
             implicitHeight: 16
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
             Accessible.name: "Remove " + chip.label
-            Accessible.onPressAction: chip.removeClicked()
-            Keys.onReturnPressed: chip.removeClicked()
             onClicked: chip.removeClicked()
             background: Item { FocusRing { target: removeButton; radius: 10 } }
             contentItem: Icon { name: "close"; size: 14; color: Theme.primary }

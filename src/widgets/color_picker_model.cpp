@@ -61,6 +61,11 @@ QColor ColorPickerModel::hueColor() const
     return QColor::fromHsvF(m_hue, 1, 1);
 }
 
+QColor ColorPickerModel::hsv(qreal hue, qreal saturation, qreal value, qreal alpha)
+{
+    return QColor::fromHsvF(hue, saturation, value, alpha).toRgb();
+}
+
 QString ColorPickerModel::hex() const
 {
     return m_color.name(QColor::HexRgb).toUpper();

@@ -34,6 +34,10 @@ public:
     [[nodiscard]] QColor hueColor() const;
     [[nodiscard]] QString hex() const;
 
+    // A colour of the space the picker offers, for its own drawing (the hue strip's stops, the fades
+    // to white and black over the area): hue, saturation, value and alpha from 0 to 1.
+    Q_INVOKABLE [[nodiscard]] static QColor hsv(qreal hue, qreal saturation, qreal value, qreal alpha = 1);
+
     // Takes colour text as CategoryPalette reads it ("#RRGGBB", "RRGGBB", either case); false, and
     // nothing changes, for anything that is not a colour.
     Q_INVOKABLE bool setHex(const QString &text);

@@ -10,8 +10,8 @@
 
 // A modal dialog that a C++ screen state awaits and its view shows.
 // State:  std::optional<QVariant> answer = co_await m_confirm->ask();   // nullopt = dismissed
-// View:   Connections { target: state.confirm; function onRequested() { dialog.open() } }
-//         dialog: onAccepted: state.confirm.answer(value); onRejected/onClosed: state.confirm.dismiss()
+// View:   RequestDialog { request: state.confirm; answer: …; … }, which opens on requested and
+//         answers or dismisses the request when it closes.
 // The request is a child of the screen state that asks, and goes away only with it. Destroying it
 // ends every flow still waiting on it at once (a pending ask with nullopt); each flow then finds its
 // screen state gone and stops.

@@ -112,6 +112,24 @@ TestCase {
         compare(picker.hexField.text, picker.hex)
     }
 
+    // The pure hues down the strip, and over the area a fade from white at the left and one to
+    // black at the bottom.
+    function test_drawnColours_data() {
+        return [
+            { tag: "hue strip", item: "hueStrip",
+              colours: ["#ff0000", "#ffff00", "#00ff00", "#00ffff", "#0000ff", "#ff00ff", "#ff0000"] },
+            { tag: "saturation fade", item: "saturationFade", colours: ["#ffffff", "#00ffffff"] },
+            { tag: "value fade", item: "valueFade", colours: ["#00000000", "#000000"] },
+        ]
+    }
+    function test_drawnColours(data) {
+        var stops = findChild(picker, data.item).gradient.stops
+        var colours = []
+        for (var i = 0; i < stops.length; ++i)
+            colours.push(String(stops[i].color))
+        compare(colours, data.colours)
+    }
+
     function test_accessibleNames() {
         compare(TestSupport.accessibleName(picker.area), "Saturation and brightness")
         compare(TestSupport.accessibleName(picker.hueSlider), "Hue")

@@ -186,6 +186,55 @@ TestCase {
         verify(!dashboard.activeFocus)
     }
 
+    // Leaving a page or search by Escape or by its back arrow gives the keys back to the control
+    // that opened it, and Tab goes on from there.
+    function test_focusReturnsToTheOpener_data() {
+        var rows = []
+        var openers = [
+            { name: "add page", opener: function() { return item("addButton") }, back: "pageBackButton",
+              next: "dashboardList" },
+            { name: "floating add button", opener: function() { return item("fab") }, back: "pageBackButton",
+              next: "tab0" },
+            { name: "category manager", opener: function() { return item("categoriesButton") },
+              back: "pageBackButton", next: "pasteButton" },
+            { name: "edit page", opener: function() { return shell.home.tabs.children[0].list.itemAtIndex(0) },
+              key: Qt.Key_E, modifiers: Qt.ControlModifier, back: "pageBackButton", next: "starButton" },
+            { name: "search", opener: function() { return item("searchButton") }, back: "searchBackButton",
+              next: "categoriesButton", search: true },
+        ]
+        for (var i = 0; i < openers.length; ++i) {
+            rows.push(Object.assign({ tag: openers[i].name + ", Escape", byEscape: true }, openers[i]))
+            rows.push(Object.assign({ tag: openers[i].name + ", back arrow", byEscape: false }, openers[i]))
+        }
+        return rows
+    }
+    function test_focusReturnsToTheOpener(data) {
+        var window = testCase.Window.window
+        var opener = data.opener()
+        opener.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(data.key !== undefined ? data.key : Qt.Key_Return, data.modifiers || Qt.NoModifier)
+        if (data.search) {
+            tryVerify(function() { return item("searchField").activeFocus })
+        } else {
+            tryCompare(Navigation, "depth", 2)
+            tryCompare(Navigation.stack, "busy", false)
+            verify(!opener.activeFocus, "the page has the keys")
+        }
+
+        if (data.byEscape)
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(data.search ? item(data.back) : findChild(Navigation.currentPage, data.back))
+        if (!data.search) {
+            tryCompare(Navigation, "depth", 1)
+            tryCompare(Navigation.stack, "busy", false)
+        }
+        tryVerify(function() { return opener.activeFocus }, 1000, "the keys are on " + window.activeFocusItem)
+
+        keyClick(Qt.Key_Tab)
+        compare(window.activeFocusItem.objectName, data.next)
+    }
+
     function test_floatingButtonInSearchMode() {
         startSearch()
         verify(item("fab").visible)

@@ -18,6 +18,7 @@ TestCase {
     Component { id: badgeComponent; CategoryBadge {} }
     Component { id: iconButtonComponent; IconButton {} }
     Component { id: appButtonComponent; AppButton { text: "Auto-fill" } }
+    Component { id: categoryChipComponent; CategoryChip {} }
     Component { id: switchComponent; AppSwitch {} }
     Component { id: dialogComponent; AppDialog { title: "Delete Reference"; acceptText: "Delete" } }
 
@@ -91,17 +92,33 @@ TestCase {
         compare(findChild(named, "label").text, "RESEARCH")
     }
 
-    function test_iconButtonIsAccessible() {
-        var button = createTemporaryObject(iconButtonComponent, testCase, { iconName: "search", tooltip: "Search" })
-        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: button, signalName: "clicked" })
-        compare(TestSupport.accessibleName(button), "Search")
-        verify(TestSupport.accessiblePress(button))
+    // Every clickable control answers the same ways of pressing and tells screen readers its name.
+    function test_pressablesAnswerEveryWayOfPressing_data() {
+        return [
+            { tag: "IconButton", component: iconButtonComponent, properties: { iconName: "search", tooltip: "Search" },
+              name: "Search", signalName: "clicked" },
+            { tag: "AppButton", component: appButtonComponent, properties: {}, name: "Auto-fill", signalName: "clicked" },
+            { tag: "CategoryChip", component: categoryChipComponent, properties: { name: "Books", countText: "2" },
+              name: "Books, 2", signalName: "clicked" },
+            { tag: "TagChip cross", component: tagChipComponent, properties: { label: "qt", removable: true },
+              part: "removeButton", name: "Remove qt", signalName: "removeClicked" },
+        ]
+    }
+    function test_pressablesAnswerEveryWayOfPressing(data) {
+        var control = createTemporaryObject(data.component, testCase, data.properties)
+        var pressable = data.part ? findChild(control, data.part) : control
+        var spy = createTemporaryObject(signalSpyComponent, testCase, { target: control, signalName: data.signalName })
+        compare(TestSupport.accessibleName(pressable), data.name)
+        verify(TestSupport.accessiblePress(pressable))
         compare(spy.count, 1)
-        button.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_Space)
-        compare(spy.count, 2)
-        keyClick(Qt.Key_Return)
-        compare(spy.count, 3)
+        pressable.forceActiveFocus(Qt.TabFocusReason)
+        var keys = [Qt.Key_Space, Qt.Key_Return, Qt.Key_Enter]
+        for (var i = 0; i < keys.length; ++i) {
+            keyClick(keys[i])
+            compare(spy.count, i + 2, "key " + keys[i])
+        }
+        mouseClick(pressable)
+        compare(spy.count, 5)
     }
 
     // A disabled button refuses a screen reader's press as it refuses a click.
