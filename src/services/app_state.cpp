@@ -69,9 +69,7 @@ QCoro::Task<> AppState::addReference(Reference reference)
     // The row is read back for the serial number the database gave it.
     const QString id = reference.id();
     co_await m_database.insertReference(std::move(reference));
-    const ReferenceLoad row = co_await m_database.loadReference(id);
-    if (!_patch(id, row))
-        co_await _loadAll();
+    co_await _afterWrite(id, false);
     notify();
 }
 
@@ -79,17 +77,14 @@ QCoro::Task<> AppState::updateReference(Reference reference)
 {
     const QString id = reference.id();
     co_await m_database.updateReference(std::move(reference));
-    const ReferenceLoad row = co_await m_database.loadReference(id);
-    if (!_patch(id, row))
-        co_await _loadAll();
+    co_await _afterWrite(id, false);
     notify();
 }
 
 QCoro::Task<> AppState::deleteReference(QString id)
 {
     co_await m_database.deleteReference(id);
-    if (!_patch(id, {}))
-        co_await _loadAll();
+    co_await _afterWrite(id, true);
     notify();
 }
 
@@ -97,9 +92,7 @@ QCoro::Task<> AppState::toggleFavourite(Reference reference)
 {
     // Read back for the time of the change, which the database service stamps.
     co_await m_database.toggleFavourite(reference.id(), !reference.isFavourite());
-    const ReferenceLoad row = co_await m_database.loadReference(reference.id());
-    if (!_patch(reference.id(), row))
-        co_await _loadAll();
+    co_await _afterWrite(reference.id(), false);
     notify();
 }
 
@@ -191,8 +184,25 @@ QCoro::Task<> AppState::_loadAll()
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
     m_index->rebuild(m_allReferences, load.categoryMissing);
+    m_libraryStale = false;
     _updateStatistics();
     _applyFilters(&m_replacedLibrary);
+}
+
+QCoro::Task<> AppState::_afterWrite(QString id, bool gone)
+{
+    ReferenceLoad row;
+    if (!gone) {
+        try {
+            row = co_await m_database.loadReference(id);
+        } catch (...) {
+            // The state stays as it was, without the row written: the next change reads everything.
+            m_libraryStale = true;
+            throw;
+        }
+    }
+    if (m_libraryStale || !_patch(id, row))
+        co_await _loadAll();
 }
 
 bool AppState::_patch(const QString &id, const ReferenceLoad &row)

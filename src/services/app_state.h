@@ -98,6 +98,9 @@ Q_SIGNALS:
 private:
     void notify();
     QCoro::Task<> _loadAll();
+    // After a write of the reference with this id (gone: deleted): reads its row back and patches
+    // the state with it, or reads the whole library where that cannot do.
+    QCoro::Task<> _afterWrite(QString id, bool gone);
     // Brings the reference with this id in line with its row as just read (none: it is gone).
     // False, changing nothing, where one row cannot tell where the reference now belongs: then
     // only a full reload can.
@@ -126,6 +129,8 @@ private:
     int m_ytCount = 0;
     int m_catCount = 0;
     int m_unreadableCount = 0;
+    // A write is not in the library in memory (reading its row back failed).
+    bool m_libraryStale = false;
     CategoryCounts m_categoryCounts;
     QHash<QString, QColor> m_categoryColors;
 };

@@ -4,12 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <numeric>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -49,67 +44,6 @@ quint64 titleKeyOf(const QString &title)
     return titleKey(QStringView(head.data(), length));
 }
 
-// The first place of needle in haystack, or null. Searches run on every keystroke over tens of
-// megabytes: sixteen places at a time are tested for the needle's first and last byte together,
-// and only those passing both are compared in full (a few times quicker than memmem here).
-const char *findBytes(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
-{
-    if (needleLength == 0)
-        return haystack;
-    if (needleLength > length)
-        return nullptr;
-    if (needleLength == 1)
-        return static_cast<const char *>(std::memchr(haystack, needle[0], static_cast<size_t>(length)));
-    const qsizetype lastOffset = needleLength - 1;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[lastOffset]);
-    for (; i + lastOffset + 16 <= length; i += 16) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + lastOffset));
-        auto candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-        while (candidates != 0) {
-            const qsizetype at = i + std::countr_zero(candidates);
-            if (std::memcmp(haystack + at + 1, needle + 1, static_cast<size_t>(needleLength - 2)) == 0)
-                return haystack + at;
-            candidates &= candidates - 1;
-        }
-    }
-#endif
-    // The rest (or all, without SSE2): each occurrence of the first byte.
-    while (i + needleLength <= length) {
-        const auto *at = static_cast<const char *>(
-            std::memchr(haystack + i, needle[0], static_cast<size_t>(length - needleLength - i + 1)));
-        if (!at)
-            return nullptr;
-        if (std::memcmp(at + 1, needle + 1, static_cast<size_t>(needleLength - 1)) == 0)
-            return at;
-        i = at - haystack + 1;
-    }
-    return nullptr;
-}
-
-// Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
-// lowered in place without temporaries.
-void appendLowered(QByteArray &buffer, const QString &field)
-{
-    const qsizetype start = buffer.size();
-    buffer.resize(start + field.size() + 1);
-    char *out = buffer.data() + start;
-    for (const QChar c : field) {
-        const char16_t unit = c.unicode();
-        if (unit >= 0x80) {
-            buffer.resize(start);
-            buffer.append(field.toLower().toUtf8()).append('\0');
-            return;
-        }
-        *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
-    }
-    *out = '\0';
-}
-
 } // namespace
 
 LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
@@ -125,17 +59,10 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
     return SortKey::Newest;
 }
 
-LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference, QByteArray &text)
+LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
 {
-    Entry entry { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), text.size(),
-        0, 0, reference.isYouTube(), reference.isFavourite() };
-    appendLowered(text, reference.title());
-    appendLowered(text, reference.tags());
-    appendLowered(text, reference.category());
-    appendLowered(text, reference.description());
-    appendLowered(text, reference.url());
-    entry.textLength = text.size() - entry.textOffset;
-    return entry;
+    return { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), 0,
+        reference.isYouTube(), reference.isFavourite() };
 }
 
 LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
@@ -169,8 +96,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     entries.reserve(library.size());
     std::vector<size_t> idHashes;
     idHashes.reserve(library.size());
-    QByteArray text;
-    text.reserve(std::max<qsizetype>(m_text.size() - m_deadText, library.size() * 320));
+    SearchText text;
+    text.clear(library.size());
     m_statistics = {};
     m_categoryIds.clear();
     m_categoryNames.clear();
@@ -186,17 +113,16 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
             Entry entry = *old;
             // The fresh record replaces the equal old one, so only one copy of the library stays alive.
             entry.reference = reference;
-            const qsizetype offset = text.size();
-            text.append(m_text.constData() + entry.textOffset, entry.textLength);
-            entry.textOffset = offset;
             entries.append(std::move(entry));
+            text.appendFrom(m_text, oldRow);
         } else {
             if (old && sameLayout) {
                 const SortKeys affected = keysAffected(old->reference, reference);
                 for (size_t key = 0; key < stale.size(); ++key)
                     stale[key] = stale[key] || affected[key];
             }
-            entries.append(makeEntry(reference, text));
+            entries.append(makeEntry(reference));
+            text.append(reference);
         }
         Entry &entry = entries.last();
         idHashes.push_back(qHash(reference.id()));
@@ -210,9 +136,6 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     m_entries = std::move(entries);
     m_idHashes = std::move(idHashes);
     m_text = std::move(text);
-    m_textOrder.resize(m_entries.size());
-    std::iota(m_textOrder.begin(), m_textOrder.end(), 0);
-    m_deadText = 0;
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (!sameLayout || stale[key])
             m_orders[key].reset();
@@ -282,7 +205,8 @@ void dropPosition(QList<int> &rows, int position, bool shift)
     rows.resize(kept);
 }
 
-template <typename Rows> void shiftFrom(Rows &rows, int position)
+// The positions from position on move up one (a reference came in there).
+void shiftFrom(QList<int> &rows, int position)
 {
     for (int &row : rows) {
         if (row >= position)
@@ -295,26 +219,25 @@ template <typename Rows> void shiftFrom(Rows &rows, int position)
 void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categoryMissing)
 {
     const int position = static_cast<int>(at);
-    Entry entry = makeEntry(reference, m_text);
+    Entry entry = makeEntry(reference);
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.category());
     count(entry, 1);
     m_entries.insert(position, std::move(entry));
     m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    m_text.insert(position, reference);
     if (position + 1 < m_entries.size()) {
         for (std::optional<QList<int>> &order : m_orders) {
             if (order)
                 shiftFrom(*order, position);
         }
         shiftFrom(m_lastResult, position);
-        shiftFrom(m_textOrder, position);
     }
-    m_textOrder.push_back(position);
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (m_orders[key])
             insertSorted(*m_orders[key], static_cast<SortKey>(key), position);
     }
-    if (m_lastFilter && passes(m_entries.at(position), *m_lastFilter))
+    if (m_lastFilter && passes(position, *m_lastFilter))
         insertSorted(m_lastResult, sortKeyFor(m_lastFilter->sortBy), position);
 }
 
@@ -327,29 +250,13 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
         return;
     }
     const SortKeys affected = keysAffected(entry.reference, reference);
-    const bool wasShown = m_lastFilter && passes(entry, *m_lastFilter);
+    const bool wasShown = m_lastFilter && passes(position, *m_lastFilter);
     count(entry, -1);
-
-    // The new search text goes where the old one was when it fits, else to the end of the buffer.
-    QByteArray text;
-    Entry changed = makeEntry(reference, text);
-    if (text.size() <= entry.textLength) {
-        char *place = m_text.data() + entry.textOffset;
-        std::memcpy(place, text.constData(), static_cast<size_t>(text.size()));
-        std::memset(place + text.size(), 0, static_cast<size_t>(entry.textLength - text.size()));
-        m_deadText += entry.textLength - text.size();
-        changed.textOffset = entry.textOffset;
-    } else {
-        discardText(entry);
-        changed.textOffset = m_text.size();
-        m_text.append(text);
-        m_textOrder.erase(std::find(m_textOrder.begin(), m_textOrder.end(), position));
-        m_textOrder.push_back(position);
-    }
-    changed.categoryMissing = categoryMissing;
-    changed.category = internCategory(reference.category());
-    count(changed, 1);
-    entry = std::move(changed);
+    entry = makeEntry(reference);
+    entry.categoryMissing = categoryMissing;
+    entry.category = internCategory(reference.category());
+    count(entry, 1);
+    m_text.replace(position, reference);
 
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (m_orders[key] && affected[key]) {
@@ -358,59 +265,27 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
         }
     }
     if (m_lastFilter) {
-        const bool shown = passes(entry, *m_lastFilter);
+        const bool shown = passes(position, *m_lastFilter);
         const SortKey key = sortKeyFor(m_lastFilter->sortBy);
         if (wasShown && (!shown || affected[static_cast<size_t>(key)]))
             dropPosition(m_lastResult, position, false);
         if (shown && (!wasShown || affected[static_cast<size_t>(key)]))
             insertSorted(m_lastResult, key, position);
     }
-    compactText();
 }
 
 void LibraryIndex::remove(qsizetype at)
 {
     const int position = static_cast<int>(at);
-    const Entry &entry = m_entries.at(position);
-    count(entry, -1);
-    discardText(entry);
+    count(m_entries.at(position), -1);
     m_entries.remove(position);
     m_idHashes.erase(m_idHashes.begin() + position);
+    m_text.remove(position);
     for (std::optional<QList<int>> &order : m_orders) {
         if (order)
             dropPosition(*order, position, true);
     }
     dropPosition(m_lastResult, position, true);
-    m_textOrder.erase(std::find(m_textOrder.begin(), m_textOrder.end(), position));
-    for (int &row : m_textOrder) {
-        if (row > position)
-            --row;
-    }
-    compactText();
-}
-
-void LibraryIndex::discardText(const Entry &entry)
-{
-    std::memset(m_text.data() + entry.textOffset, 0, static_cast<size_t>(entry.textLength));
-    m_deadText += entry.textLength;
-}
-
-void LibraryIndex::compactText()
-{
-    // Rewriting costs one copy of the live text, so doing it only once half is dead keeps the
-    // cost per change constant on average.
-    if (m_deadText * 2 <= m_text.size())
-        return;
-    QByteArray text;
-    text.reserve(m_text.size() - m_deadText);
-    for (Entry &entry : m_entries) {
-        const qsizetype offset = text.size();
-        text.append(m_text.constData() + entry.textOffset, entry.textLength);
-        entry.textOffset = offset;
-    }
-    m_text = std::move(text);
-    std::iota(m_textOrder.begin(), m_textOrder.end(), 0);
-    m_deadText = 0;
 }
 
 bool LibraryIndex::before(SortKey key, int a, int b)
@@ -550,12 +425,6 @@ bool LibraryIndex::passesSettings(const Entry &entry, int categoryId, bool favou
     return !favouritesOnly || entry.favourite;
 }
 
-bool LibraryIndex::textMatches(const Entry &entry, const QByteArray &needle) const
-{
-    return findBytes(m_text.constData() + entry.textOffset, entry.textLength, needle.constData(), needle.size())
-        != nullptr;
-}
-
 bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
 {
     for (const QString *field : { &r.title(), &r.tags(), &r.category(), &r.description(), &r.url() }) {
@@ -565,8 +434,9 @@ bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
     return false;
 }
 
-bool LibraryIndex::passes(const Entry &entry, const Filter &filter) const
+bool LibraryIndex::passes(int position, const Filter &filter) const
 {
+    const Entry &entry = m_entries.at(position);
     if (!passesSettings(entry, categoryIdFor(filter), filter.favouritesOnly))
         return false;
     if (filter.query.isEmpty())
@@ -574,7 +444,7 @@ bool LibraryIndex::passes(const Entry &entry, const Filter &filter) const
     const QString loweredQuery = filter.query.toLower();
     if (loweredQuery.contains(QChar(0)))
         return fieldsMatch(entry.reference, loweredQuery);
-    return textMatches(entry, loweredQuery.toUtf8());
+    return m_text.contains(position, loweredQuery.toUtf8());
 }
 
 QList<int> LibraryIndex::apply(const Filter &filter)
@@ -600,32 +470,15 @@ QList<int> LibraryIndex::apply(const Filter &filter)
     if (narrowing) {
         result.reserve(m_lastResult.size());
         for (int index : std::as_const(m_lastResult)) {
-            if (textMatches(m_entries.at(index), needle))
+            if (m_text.contains(index, needle))
                 result.append(index);
         }
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
         const int categoryId = categoryIdFor(filter);
-        std::vector<char> matched;
-        if (!needle.isEmpty() && plainQuery) {
-            // One pass over the whole text; each hit marks its reference and skips to the next one.
-            matched.assign(m_entries.size(), 0);
-            const char *start = m_text.constData();
-            const char *end = start + m_text.size();
-            const char *position = start;
-            size_t owner = 0; // into m_textOrder
-            while (position < end) {
-                const char *hit = findBytes(position, end - position, needle.constData(), needle.size());
-                if (!hit)
-                    break;
-                const qsizetype offset = hit - start;
-                while (owner + 1 < m_textOrder.size() && m_entries.at(m_textOrder[owner + 1]).textOffset <= offset)
-                    ++owner;
-                const Entry &entry = m_entries.at(m_textOrder[owner]);
-                matched[m_textOrder[owner]] = 1;
-                position = std::max(hit + 1, start + entry.textOffset + entry.textLength);
-            }
-        }
+        // One pass over the whole text.
+        const std::vector<char> matched
+            = !needle.isEmpty() && plainQuery ? m_text.matches(needle) : std::vector<char>();
         result.reserve(order.size());
         for (int index : order) {
             const Entry &entry = m_entries.at(index);

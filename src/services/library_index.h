@@ -2,8 +2,8 @@
 
 #include "models/reference.h"
 #include "services/database_service.h"
+#include "services/search_text.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -13,10 +13,9 @@
 #include <vector>
 
 // What filtering and sorting need of each reference, computed once when the library loads and
-// kept up to date by each change of one reference: the lower-cased search text of every reference
-// in one contiguous UTF-8 buffer (a search is one pass over it), sort keys, interned categories,
-// the statistics and the category counts, and the whole library's order under each sort key, made
-// on first use and then kept.
+// kept up to date by each change of one reference: the search text, sort keys, interned
+// categories, the statistics and the category counts, and the whole library's order under each
+// sort key, made on first use and then kept.
 class LibraryIndex
 {
 public:
@@ -67,8 +66,6 @@ private:
         QString lowerTitle; // made when equal title keys need it (null until then)
         quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
         qint64 created = 0;
-        qsizetype textOffset = 0; // the search text: the five searched fields lower-cased, each closed by a NUL
-        qsizetype textLength = 0;
         int category = 0; // index into m_categoryNames
         bool youTube = false;
         bool favourite = false;
@@ -76,7 +73,7 @@ private:
     };
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
-    [[nodiscard]] static Entry makeEntry(const Reference &reference, QByteArray &text);
+    [[nodiscard]] static Entry makeEntry(const Reference &reference);
     // The sort keys whose order a change from old to changed can move.
     [[nodiscard]] static SortKeys keysAffected(const Reference &old, const Reference &changed);
 
@@ -86,8 +83,7 @@ private:
     [[nodiscard]] int internCategory(const QString &name);
     void count(const Entry &entry, int delta);
     [[nodiscard]] static bool passesSettings(const Entry &entry, int categoryId, bool favouritesOnly);
-    [[nodiscard]] bool passes(const Entry &entry, const Filter &filter) const;
-    [[nodiscard]] bool textMatches(const Entry &entry, const QByteArray &needle) const;
+    [[nodiscard]] bool passes(int position, const Filter &filter) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
     [[nodiscard]] static const QString &lowerTitle(Entry &entry);
@@ -96,17 +92,10 @@ private:
     // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
     [[nodiscard]] bool before(SortKey key, int a, int b);
     void insertSorted(QList<int> &rows, SortKey key, int position);
-    // The search text of an entry given up; the buffer is rewritten once half of it is dead.
-    void discardText(const Entry &entry);
-    void compactText();
 
     QList<Entry> m_entries;
     std::vector<size_t> m_idHashes; // per entry, to find one by id without touching the entries
-    QByteArray m_text;
-    // Entry positions in the order of their text in m_text: a search hit at an offset belongs to the
-    // last of them that starts at or before it. Dead text (of removed or rewritten entries) is NULs.
-    std::vector<int> m_textOrder;
-    qsizetype m_deadText = 0;
+    SearchText m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;
     QHash<QString, int> m_categoryIds;

@@ -7,6 +7,7 @@
 #include "services/link_parser_service.h"
 #include "stub_http_server.h"
 #include "temp_working_directory.h"
+#include "test_database.h"
 #include "widgets/toast.h"
 
 #include <QSignalSpy>
@@ -318,19 +319,18 @@ private Q_SLOTS:
         QCOMPARE(m_appState->totalCount(), 1);
     }
 
-    // The reference was stored but the reload after it failed: saving again must not add a copy.
-    void saveRetriedAfterAFailedReloadStoresOnce()
+    // The reference was stored but reading it back failed: saving again must not add a copy.
+    void saveRetriedAfterAFailedReadStoresOnce()
     {
         auto state = newState();
         state->setUrlText(u"https://example.com"_s);
         state->setTitleText(u"Once"_s);
-        auto database = awaitTask(DatabaseService::instance().database());
-        // Without the connection's table of unreadable rows, the insert works and the reload fails.
-        database->execute(u"DROP TABLE temp.unread_refs"_s).waitForFinished();
+        refuseReadingTitles(true);
         QVERIFY(!awaitTask(state->_save()));
         QVERIFY(Toast::instance()->text().startsWith(u"Could not save the reference"_s));
+        QCOMPARE(m_appState->totalCount(), 0);
 
-        database->execute(u"CREATE TEMP TABLE unread_refs (row INTEGER PRIMARY KEY)"_s).waitForFinished();
+        refuseReadingTitles(false);
         QVERIFY(awaitTask(state->_save()));
         QCOMPARE(m_appState->totalCount(), 1);
         QCOMPARE(m_appState->allReferences().value(0).title(), u"Once"_s);

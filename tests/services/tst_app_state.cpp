@@ -621,6 +621,24 @@ private Q_SLOTS:
         QCOMPARE(patched, loaded);
     }
 
+    // A write whose row could not be read back is not in the state: the next change reads all.
+    void failedReadBackIsMadeUpAtTheNextChange()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        refuseReadingTitles(true);
+        QVERIFY_THROWS_EXCEPTION(SqliteError, awaitTask(state.toggleFavourite(byTitle(state, u"alpha"_s))));
+        refuseReadingTitles(false);
+        QVERIFY(!byTitle(state, u"alpha"_s).isFavourite()); // as it was
+        const Reference beta = byTitle(state, u"beta"_s);
+        awaitTask(state.updateReference(changed(beta, u"beta 2"_s, beta.category(), beta.createdAt())));
+        QVERIFY(byTitle(state, u"alpha"_s).isFavourite());
+        const auto [patched, loaded] = shownBesideAFreshLoad(state);
+        QCOMPARE(patched, loaded);
+    }
+
     // The view is told of exactly the row that changed: in place, moved, removed or inserted.
     void listModelsAnnounceTheOneRow()
     {
