@@ -1,155 +1,20 @@
 #include "library_generator.h"
 
+#include "seeded_random.h"
+#include "vocabulary.h"
+#include "weighted_pick.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr std::uint64_t kSeed = 20261216;
-
-// splitmix64: small, quick, and the same numbers with every compiler and standard library.
-class Random
-{
-public:
-    explicit Random(std::uint64_t seed)
-        : m_state(seed)
-    {
-    }
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double unit() { return double(next() >> 11) * 0x1.0p-53; }
-    int below(int bound) { return std::min(bound - 1, int(unit() * bound)); }
-    int between(int low, int high) { return low + below(high - low + 1); }
-    bool chance(double p) { return unit() < p; }
-    double normal() { return std::sqrt(-2.0 * std::log(1.0 - unit())) * std::cos(6.283185307179586 * unit()); }
-
-private:
-    std::uint64_t m_state;
-};
-
-// Draws an index by weight: one binary search over the running sums.
-class WeightedPick
-{
-public:
-    explicit WeightedPick(const std::vector<double> &weights)
-    {
-        double sum = 0;
-        for (double weight : weights)
-            m_sums.push_back(sum += weight);
-    }
-    int draw(Random &random) const
-    {
-        const auto found = std::upper_bound(m_sums.begin(), m_sums.end(), random.unit() * m_sums.back());
-        return int(std::min<std::ptrdiff_t>(found - m_sums.begin(), std::ptrdiff_t(m_sums.size()) - 1));
-    }
-
-private:
-    std::vector<double> m_sums;
-};
-
-std::vector<double> zipfWeights(int count, double s, double q)
-{
-    std::vector<double> weights;
-    for (int rank = 1; rank <= count; ++rank)
-        weights.push_back(1.0 / std::pow(rank + q, s));
-    return weights;
-}
-
-// The most frequent words of English titles and notes, most frequent first.
-const char *const kCommonWords[] = { "the", "of", "and", "to", "a", "in", "for", "how", "is", "on", "with", "your",
-    "what", "why", "you", "from", "new", "guide", "best", "about", "my", "video", "first", "life", "world", "history",
-    "by", "at", "all", "learn", "make", "news", "time", "one", "more", "data", "people", "music", "science", "design",
-    "story", "free", "day", "part", "book", "ways", "work", "year", "power", "code", "money", "speech", "language",
-    "future", "health", "war", "love", "city", "water", "art", "top", "tips", "full", "python", "change", "case",
-    "state", "introduction", "open", "great", "building", "simple", "real", "small", "inside", "behind", "using",
-    "without", "every", "should", "after", "before", "between", "energy", "climate", "market", "memory", "writing",
-    "travel", "garden", "ocean", "physics", "culture", "startup", "budget", "notes", "lecture", "interview", "review",
-    "explained", "answers", "questions", "lessons", "course", "podcast", "episode", "chapter", "live" };
-
-const char *const kOnsets[]
-    = { "", "", "b", "c", "d", "f", "g", "h", "k", "l", "l", "m", "m", "n", "p", "p", "r", "r", "s", "s", "t", "t", "v",
-          "w", "br", "ch", "cl", "cr", "dr", "fl", "gr", "pl", "pr", "sh", "sp", "st", "str", "th", "tr" };
-const char *const kVowels[] = { "a", "a", "e", "e", "i", "i", "o", "o", "u", "ai", "ea", "ee", "io", "ou", "y" };
-const char *const kCodas[]
-    = { "", "", "", "", "n", "n", "r", "r", "s", "t", "l", "m", "nd", "ng", "nt", "st", "rt", "ck", "x", "ld", "ct" };
-const char *const kTopLevelDomains[] = { ".com", ".com", ".com", ".org", ".net", ".io", ".dev", ".co.uk", ".de" };
-
-// The app's own starting categories first, then more; largest first.
-const char *const kCategories[] = { "General", "Technology", "News", "AI", "History", "Music", "Books", "Politics",
-    "Science", "Personal", "Language", "Motivation", "Health", "Travel", "Finance", "Religion", "App Building",
-    "Location", "Speeches", "Writing", "Design", "Cooking", "Sports", "Education" };
-
-constexpr int kVocabularySize = 8000;
-constexpr int kSiteCount = 2000;
-constexpr int kFunctionWords = 30; // the first common words never make a tag
-
-std::string madeUpWord(Random &random, int syllables)
-{
-    std::string word;
-    for (int i = 0; i < syllables; ++i) {
-        word += kOnsets[random.below(int(std::size(kOnsets)))];
-        word += kVowels[random.below(int(std::size(kVowels)))];
-        if (i == syllables - 1 || random.chance(0.3))
-            word += kCodas[random.below(int(std::size(kCodas)))];
-    }
-    return word;
-}
-
-struct Vocabulary
-{
-    std::vector<std::string> words;
-    std::vector<std::string> sites; // domains such as "trenmora.io"
-    WeightedPick word { zipfWeights(kVocabularySize, 1.0, 2.7) };
-    WeightedPick tagWord { zipfWeights(kVocabularySize - kFunctionWords, 1.0, 2.7) };
-    WeightedPick site { zipfWeights(kSiteCount, 1.1, 1.0) };
-    WeightedPick category { zipfWeights(int(std::size(kCategories)), 1.0, 1.0) };
-
-    Vocabulary()
-    {
-        Random random(kSeed ^ 0x766f6361ULL);
-        std::unordered_set<std::string> seen;
-        for (const char *word : kCommonWords) {
-            if (seen.insert(word).second)
-                words.emplace_back(word);
-        }
-        while (int(words.size()) < kVocabularySize) {
-            // Rarer words are longer, as in real text.
-            const int rank = int(words.size());
-            const int syllables = 2 + (rank > 1500 && random.chance(0.6)) + (rank > 5000 && random.chance(0.5));
-            std::string word = madeUpWord(random, syllables);
-            if (word.size() >= 3 && seen.insert(word).second)
-                words.push_back(std::move(word));
-        }
-        // A few sites everyone saves from, then many small ones.
-        for (const char *site : { "github.com", "medium.com", "stackoverflow.com", "arxiv.org", "substack.com" })
-            sites.emplace_back(site);
-        while (int(sites.size()) < kSiteCount) {
-            std::string site = madeUpWord(random, random.between(2, 3));
-            if (random.chance(0.2))
-                site += madeUpWord(random, 1);
-            site += kTopLevelDomains[random.below(int(std::size(kTopLevelDomains)))];
-            if (seen.insert(site).second)
-                sites.push_back(std::move(site));
-        }
-    }
-};
-
-const Vocabulary &vocabulary()
-{
-    static const Vocabulary instance;
-    return instance;
-}
 
 void capitalise(std::string &text, std::size_t at)
 {
@@ -157,7 +22,7 @@ void capitalise(std::string &text, std::size_t at)
         text[at] = char(text[at] - 'a' + 'A');
 }
 
-std::string digits(Random &random, int count)
+std::string digits(SeededRandom &random, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -165,7 +30,7 @@ std::string digits(Random &random, int count)
     return text;
 }
 
-std::string token(Random &random, int count, std::string_view alphabet)
+std::string token(SeededRandom &random, int count, std::string_view alphabet)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -177,12 +42,12 @@ constexpr std::string_view kAlphanumeric = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij
 constexpr std::string_view kUrlSafe = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // Words up to `target` characters, never past `limit`.
-std::string phrase(Random &random, std::size_t target, std::size_t limit)
+std::string phrase(SeededRandom &random, std::size_t target, std::size_t limit)
 {
-    const Vocabulary &v = vocabulary();
+    const Vocabulary &v = Vocabulary::instance();
     std::string text;
     for (int attempts = 0; text.size() < target && attempts < 200; ++attempts) {
-        const std::string &word = v.words[std::size_t(v.word.draw(random))];
+        const std::string &word = v.word(random);
         const std::size_t grown = text.size() + (text.empty() ? 0 : 1) + word.size();
         if (grown > limit)
             continue; // a shorter word may still fit
@@ -193,7 +58,7 @@ std::string phrase(Random &random, std::size_t target, std::size_t limit)
     return text;
 }
 
-std::string title(Random &random, std::size_t reserved)
+std::string title(SeededRandom &random, std::size_t reserved)
 {
     const std::size_t limit = 90 - reserved;
     const auto target = std::size_t(std::clamp(52.0 + 16.0 * random.normal(), 20.0, double(limit)));
@@ -211,13 +76,13 @@ std::string title(Random &random, std::size_t reserved)
     }
     if (const std::size_t space = text.find(' ', text.size() / 3);
         random.chance(0.1) && space != std::string::npos && text.size() < limit)
-        text.insert(space, ":");
+        text = text.substr(0, space) + ":" + text.substr(space);
     else if (random.chance(0.05) && text.size() < limit)
         text += '?';
     return text;
 }
 
-std::string description(Random &random)
+std::string description(SeededRandom &random)
 {
     if (random.chance(0.25))
         return {};
@@ -237,17 +102,17 @@ std::string description(Random &random)
     return text;
 }
 
-std::string tags(Random &random)
+std::string tags(SeededRandom &random)
 {
-    static const WeightedPick count({ 18, 22, 22, 16, 11, 7, 4 });
-    const Vocabulary &v = vocabulary();
+    static const WeightedPick count(std::vector<double> { 18, 22, 22, 16, 11, 7, 4 });
+    const Vocabulary &v = Vocabulary::instance();
     std::string text;
     for (int i = count.draw(random); i > 0; --i) {
         if (!text.empty())
             text += ", ";
-        text += v.words[std::size_t(kFunctionWords + v.tagWord.draw(random))];
+        text += v.topicWord(random);
         if (random.chance(0.2))
-            text += ' ' + v.words[std::size_t(kFunctionWords + v.tagWord.draw(random))];
+            text += ' ' + v.topicWord(random);
     }
     return text;
 }
@@ -277,15 +142,15 @@ std::string siteName(const std::string &domain)
     return name;
 }
 
-std::string wordsJoined(Random &random, int count, char separator, bool capitalised)
+std::string wordsJoined(SeededRandom &random, int count, char separator, bool capitalised)
 {
-    const Vocabulary &v = vocabulary();
+    const Vocabulary &v = Vocabulary::instance();
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += separator;
         const std::size_t start = text.size();
-        text += v.words[std::size_t(kFunctionWords + v.tagWord.draw(random))];
+        text += v.topicWord(random);
         if (capitalised)
             capitalise(text, start);
     }
@@ -294,13 +159,13 @@ std::string wordsJoined(Random &random, int count, char separator, bool capitali
 
 enum class Kind { Video, Map, Encyclopedia, News, Document, Image, Web };
 
-Kind kindOf(Random &random)
+Kind kindOf(SeededRandom &random)
 {
-    static const WeightedPick kinds({ 22, 4, 6, 8, 2, 1, 57 });
+    static const WeightedPick kinds(std::vector<double> { 22, 4, 6, 8, 2, 1, 57 });
     return Kind(kinds.draw(random));
 }
 
-std::string newsUrl(Random &random, const std::string &slug)
+std::string newsUrl(SeededRandom &random, const std::string &slug)
 {
     static const char *const sections[] = { "india", "world", "business", "city/mumbai", "sports", "tech" };
     const std::string section = sections[random.below(int(std::size(sections)))];
@@ -320,7 +185,7 @@ std::string newsUrl(Random &random, const std::string &slug)
     }
 }
 
-std::string webUrl(Random &random, const std::string &site, const std::string &slug)
+std::string webUrl(SeededRandom &random, const std::string &site, const std::string &slug)
 {
     const int shape = random.below(100);
     if (site == "github.com")
@@ -363,7 +228,7 @@ std::string timestampText(std::int64_t micros)
     return std::string(text, std::size_t(length));
 }
 
-std::string uuidText(Random &random)
+std::string uuidText(SeededRandom &random)
 {
     std::array<std::uint8_t, 16> bytes;
     const std::uint64_t high = random.next();
@@ -389,8 +254,8 @@ std::string uuidText(Random &random)
 
 GeneratedLibrary LibraryGenerator::generate(int n)
 {
-    const Vocabulary &v = vocabulary();
-    Random random(kSeed);
+    const Vocabulary &v = Vocabulary::instance();
+    SeededRandom random(kSeed);
 
     // Serial numbers in insertion order, but for a few rows moved by imports and replacements.
     std::vector<std::int64_t> serials(std::size_t(std::max(n, 0)));
@@ -408,14 +273,14 @@ GeneratedLibrary LibraryGenerator::generate(int n)
     library.reserve(n, qsizetype(n) * 440);
     for (int i = 0; i < n; ++i) {
         const Kind kind = kindOf(random);
-        const std::string &site = v.sites[std::size_t(v.site.draw(random))];
+        const std::string &site = v.site(random);
         const bool siteTail = (kind == Kind::Web || kind == Kind::News) && random.chance(0.33);
         const std::string tail = siteTail ? (random.chance(0.5) ? " | " : " - ") + siteName(site) : std::string();
         const std::string name = title(random, tail.size()) + tail;
         const std::string slug = slugOf(name);
 
         std::string url;
-        std::string category = kCategories[v.category.draw(random)];
+        std::string category = v.category(random);
         switch (kind) {
         case Kind::Video:
             url = random.chance(0.7) ? "https://www.youtube.com/watch?v=" + token(random, 11, kUrlSafe)

@@ -8,7 +8,8 @@
 // - Words: a vocabulary of about 8,000 words drawn by Zipf's law (Zipf–Mandelbrot, s = 1.0,
 //   q = 2.7): a hundred real common English words first, then made-up ones of two to four
 //   syllables, longer the rarer. Titles, descriptions, tags, slugs and site names use them.
-// - Titles of 20–90 characters (about 57 on average), a third with a " | Site" or " - Site" tail;
+// - Titles of 20–90 characters (about 57 on average), of web pages and news a third of the time
+//   with a " | Site" or " - Site" tail;
 //   descriptions empty for a quarter, else 20–300 characters of sentences; 0–6 tags (most have
 //   one to three), a fifth of them two words.
 // - 24 categories (the 14 the app starts with and 10 more) with Zipf-like sizes, "General" the
