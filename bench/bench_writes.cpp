@@ -6,6 +6,7 @@
 #include "database_probe.h"
 #include "figure_report.h"
 #include "samples.h"
+#include "services/reference_list_model.h"
 
 #include <QAbstractItemModel>
 #include <cstdio>
@@ -20,20 +21,21 @@ struct WriteSamples
     Samples cpu;
 };
 
+// The reference in a row of a list model; an empty one for -1.
+Reference referenceAt(const QAbstractItemModel &model, int row)
+{
+    return row < 0 ? Reference()
+                   : model.data(model.index(row, 0), ReferenceListModel::ReferenceRole).value<Reference>();
+}
+
 // The row of the filtered model that holds `id`, or -1.
 int rowOf(const QAbstractItemModel &model, const QString &id)
 {
-    const int idRole = model.roleNames().key("id");
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (model.data(model.index(row, 0), idRole).toString() == id)
+        if (referenceAt(model, row).id() == id)
             return row;
     }
     return -1;
-}
-
-QVariant valueAt(const QAbstractItemModel &model, int row, const char *roleName)
-{
-    return row < 0 ? QVariant() : model.data(model.index(row, 0), model.roleNames().key(roleName));
 }
 
 // From the call to the first notification after which `shows` holds.
@@ -96,9 +98,7 @@ void runWriteBench(FigureReport &report, AppWindow &app, DatabaseProbe &probe)
         const Reference starred = next();
         timeWrite(
             app, probe, star, [&] { return state.toggleFavourite(starred); },
-            [&] {
-                return valueAt(model, rowOf(model, starred.id()), "isFavourite").toBool() != starred.isFavourite();
-            });
+            [&] { return referenceAt(model, rowOf(model, starred.id())).isFavourite() != starred.isFavourite(); });
 
         const Reference old = next();
         const QString title = old.title() + QStringLiteral(" (revised)");
@@ -108,7 +108,7 @@ void runWriteBench(FigureReport &report, AppWindow &app, DatabaseProbe &probe)
                 return state.updateReference(Reference(old.sl(), old.url(), title, old.description(), old.category(),
                     old.tags(), old.isFavourite(), old.id(), old.createdAt()));
             },
-            [&] { return valueAt(model, rowOf(model, old.id()), "title").toString() == title; });
+            [&] { return referenceAt(model, rowOf(model, old.id())).title() == title; });
 
         const Reference added(0, QStringLiteral("https://example.org/notes/bench-%1").arg(run),
             QStringLiteral("Notes on writing one reference %1").arg(run), QStringLiteral("Added by the bench."),
