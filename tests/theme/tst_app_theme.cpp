@@ -48,6 +48,26 @@ private:
             { u"divider"_s, QColor(0xC8C5D0), QColor(0x333856) },
             { u"navigationBarBackground"_s, QColor(0xF0ECF4), QColor(0x1A1D27) },
             { u"navigationIndicator"_s, QColor(0xE3E0F9), QColor(0x6C, 0x63, 0xFF, 51) },
+            // Fixed colours of particular views, the same in both themes.
+            { u"onColorFill"_s, QColor(0xFFFFFF), QColor(0xFFFFFF) },
+            { u"transparent"_s, QColor(Qt::transparent), QColor(Qt::transparent) },
+            { u"destructiveLight"_s, QColor(0xE57373), QColor(0xE57373) },
+            { u"statCategoriesTint"_s, QColor(0x2DD4A0), QColor(0x2DD4A0) },
+            { u"statYouTubeTint"_s, QColor(0xFF4444), QColor(0xFF4444) },
+            { u"exportTint"_s, QColor(0x2DD4A0), QColor(0x2DD4A0) },
+            { u"importTint"_s, QColor(0x60A5FA), QColor(0x60A5FA) },
+            { u"templateTint"_s, QColor(0x9CA3AF), QColor(0x9CA3AF) },
+            { u"databaseTint"_s, QColor(0x4285F4), QColor(0x4285F4) },
+            { u"activeChip"_s, QColor(0x2DD4A0), QColor(0x2DD4A0) },
+            { u"sourceYouTube"_s, QColor(0xFF0000), QColor(0xFF0000) },
+            { u"sourceMaps"_s, QColor(0x34A853), QColor(0x34A853) },
+            { u"sourceWikipedia"_s, QColor(0x54A3FF), QColor(0x54A3FF) },
+            { u"sourceNews"_s, QColor(0x1A73E8), QColor(0x1A73E8) },
+            { u"sourceGoogle"_s, QColor(0x4285F4), QColor(0x4285F4) },
+            { u"sourceImage"_s, QColor(0xEA4335), QColor(0xEA4335) },
+            { u"sourceWeb"_s, QColor(0x546E7A), QColor(0x546E7A) },
+            { u"pickerThumbRing"_s, QColor(0xFFFFFF), QColor(0xFFFFFF) },
+            { u"pickerThumbEdge"_s, QColor::fromRgba(0x66000000), QColor::fromRgba(0x66000000) },
         };
     }
 
