@@ -2,11 +2,11 @@
 
 #include "await_task.h"
 #include "bench_library.h"
+#include "csv/csv_format.h"
+#include "csv/csv_service.h"
+#include "library/app_state.h"
 #include "platform/platform.h"
-#include "services/app_state.h"
-#include "services/csv_format.h"
-#include "services/csv_service.h"
-#include "services/database_service.h"
+#include "storage/database_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "await_task.h"
 #include "bench_library.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
+#include "library/app_state.h"
+#include "storage/database_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +72,7 @@ void runDashboardBench(int n, const QString &workDir)
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/DashboardScreen.qml"_s));
+        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/dashboard/DashboardScreen.qml"_s));
         if (view.status() == QQuickView::Ready)
             measureFilterFrames(n, state, view);
         else

@@ -2,8 +2,8 @@
 
 #include "await_task.h"
 #include "bench_library.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
+#include "library/app_state.h"
+#include "storage/database_service.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -63,7 +63,7 @@ Start start()
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/DashboardScreen.qml"_s));
+        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/dashboard/DashboardScreen.qml"_s));
         view.resize(1100, 760);
         view.show();
         view.grabWindow();

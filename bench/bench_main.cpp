@@ -5,8 +5,8 @@
 #include "bench_dashboard.h"
 #include "bench_huge_fields.h"
 #include "bench_library.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
+#include "library/app_state.h"
+#include "storage/database_service.h"
 
 #include <QDir>
 #include <QFile>

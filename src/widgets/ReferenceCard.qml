@@ -56,7 +56,7 @@ Item {
         appState: card.appState
         reference: card.reference
         onEditRequested: function(reference) {
-            Navigation.push(Qt.resolvedUrl("../screens/AddEditScreen.qml"), { appState: card.appState, reference: reference })
+            Navigation.push(Qt.resolvedUrl("../screens/add_edit/AddEditScreen.qml"), { appState: card.appState, reference: reference })
         }
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "library/app_state.h"
 #include "models/category_palette.h"
 #include "models/reference.h"
-#include "services/app_state.h"
-#include "widgets/dialog_request.h"
+#include "ui/dialog_request.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
