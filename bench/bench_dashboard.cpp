@@ -72,7 +72,7 @@ void runDashboardBench(int n, const QString &workDir)
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/dashboard/DashboardScreen.qml"_s));
+        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/Screens/dashboard/DashboardScreen.qml"_s));
         if (view.status() == QQuickView::Ready)
             measureFilterFrames(n, state, view);
         else

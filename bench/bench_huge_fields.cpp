@@ -63,7 +63,7 @@ Start start()
         view.engine()->addImportPath(u"qrc:/qt/qml"_s);
         view.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&state) } });
         view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/screens/dashboard/DashboardScreen.qml"_s));
+        view.setSource(QUrl(u"qrc:/qt/qml/Nookmark/Screens/dashboard/DashboardScreen.qml"_s));
         view.resize(1100, 760);
         view.show();
         view.grabWindow();

@@ -6,6 +6,7 @@
 #include "bench_huge_fields.h"
 #include "bench_library.h"
 #include "library/app_state.h"
+#include "qml_modules.h"
 #include "storage/database_service.h"
 
 #include <QDir>
@@ -13,14 +14,11 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <array>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 

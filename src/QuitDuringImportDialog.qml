@@ -1,7 +1,9 @@
 // Asks before the window closes while an import runs. Shown for `request`
 // (CloseGuard.confirmDialog); "Quit" answers true, "Cancel" or any other way of closing nothing.
 import QtQuick
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

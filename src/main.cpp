@@ -2,6 +2,7 @@
 #include "library/storage_error_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
+#include "qml_modules.h"
 #include "storage/database_service.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -13,9 +14,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 

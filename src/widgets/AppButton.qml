@@ -7,7 +7,7 @@
 // Its text is its accessible name; screen readers can press it; Space or Enter presses it too.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 AbstractButton {
     id: control

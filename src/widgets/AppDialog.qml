@@ -11,7 +11,7 @@
 // Open it with deleteDialog.open(); inside a screen state flow use a DialogRequest (see its header).
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 Dialog {
     id: dialog

@@ -3,7 +3,7 @@
 // page, Home/End go to the top and the bottom. The screen sets the model, margins, header and footer.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Library
 
 ListView {
     id: list

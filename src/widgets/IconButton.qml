@@ -3,7 +3,7 @@
 // Keyboard: Tab to focus, Space or Enter to press. Screen readers can press it (Press action).
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 AbstractButton {
     id: control

@@ -6,7 +6,10 @@
 // Flows live in ReferenceCardState; the expanded flag lives here, in the list's delegate.
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 Item {
     id: card
@@ -56,7 +59,7 @@ Item {
         appState: card.appState
         reference: card.reference
         onEditRequested: function(reference) {
-            Navigation.push(Qt.resolvedUrl("../screens/add_edit/AddEditScreen.qml"), { appState: card.appState, reference: reference })
+            Navigation.push(Qt.resolvedUrl("../Screens/add_edit/AddEditScreen.qml"), { appState: card.appState, reference: reference })
         }
     }
 

@@ -3,7 +3,7 @@
 // With removable, a small cross follows the label; pressing it emits removeClicked.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 Item {
     id: chip

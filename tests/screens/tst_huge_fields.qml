@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Widgets
 import Nookmark.Test
 
 // A reference whose fields are far longer than a view can lay out: the card and the form show them

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Widgets
+import Nookmark.Screens
 import Nookmark.Test
 
 // Stored text is shown as text on every screen: each field of the library holds markup and an

@@ -3,6 +3,7 @@
 #include "fake_platform.h"
 #include "library/app_state.h"
 #include "models/reference.h"
+#include "qml_modules.h"
 #include "storage/database_service.h"
 #include "stub_http_server.h"
 #include "temp_working_directory.h"
@@ -20,13 +21,10 @@
 #include <QQuickWindow>
 #include <QSemaphore>
 #include <QThread>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <memory>
 #include <utility>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Nookmark
+import Nookmark.Widgets
 import Nookmark.Test
 
 TestCase {

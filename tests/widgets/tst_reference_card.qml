@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Widgets
 import Nookmark.Test
 
 TestCase {

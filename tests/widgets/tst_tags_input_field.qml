@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 import Nookmark.Test
 
 TestCase {

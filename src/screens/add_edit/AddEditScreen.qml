@@ -7,7 +7,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Models
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 
 AppPage {
     id: page

@@ -2,7 +2,9 @@
 // (AddEditScreenState.newCategoryDialog); "Add" or Enter answers with the text as typed, "Cancel"
 // or any other way of closing answers with nothing.
 import QtQuick
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

@@ -1,11 +1,11 @@
 #include "screens/add_edit/add_edit_screen.h"
 
+#include "library/category_store.h"
 #include "library/storage_error_text.h"
 #include "linkparser/link_parser_service.h"
 #include "models/display_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
-#include "storage/database_service.h"
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -231,7 +231,7 @@ QCoro::Task<> AddEditScreenState::_loadCategories()
     QStringList names;
     try {
         names = co_await appState->getCategories();
-        names += co_await DatabaseService::instance().getCategoryNames();
+        names += co_await CategoryStore::getCategoryNames();
     } catch (const std::exception &error) {
         const QString message = StorageErrorText::report(u"Could not load categories"_s, error);
         if (guard.alive())
@@ -304,7 +304,7 @@ QCoro::Task<> AddEditScreenState::_addNewCategory()
     AppState *appState = m_appState;
     const FlowGuard appStateGuard { appState };
     try {
-        co_await DatabaseService::instance().addCategory(name);
+        co_await CategoryStore::addCategory(name);
         if (appStateGuard.alive())
             co_await appState->refreshCategoryColors();
     } catch (const std::exception &error) {

@@ -5,7 +5,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Models
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AbstractButton {
     id: card

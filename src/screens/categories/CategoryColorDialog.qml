@@ -4,7 +4,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Models
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

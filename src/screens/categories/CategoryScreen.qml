@@ -4,7 +4,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 
 AppPage {
     id: page

@@ -1,7 +1,9 @@
 // "Delete Category": asks before a category that references use is deleted and its references move
 // to "General". Shown for `request` (CategoryScreenState.deleteDialog); "Delete" answers true.
 import QtQuick
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

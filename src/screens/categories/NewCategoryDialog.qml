@@ -4,7 +4,9 @@
 // Shown for `request` (CategoryScreenState.newCategoryDialog); "Add" answers { name, color }.
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

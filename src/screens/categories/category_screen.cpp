@@ -1,9 +1,9 @@
 #include "screens/categories/category_screen.h"
 
+#include "library/category_store.h"
 #include "library/storage_error_text.h"
 #include "models/category_palette.h"
 #include "models/log.h"
-#include "storage/database_service.h"
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -109,11 +109,10 @@ QCoro::Task<> CategoryScreenState::_load()
     const FlowGuard guard { this };
     const int generation = ++m_loadGeneration;
     setLoading(true);
-    DatabaseService &database = DatabaseService::instance();
     try {
         // Both queries are under way before either is awaited.
-        QCoro::Task<QList<QVariantMap>> rowsTask = database.getCategories();
-        QCoro::Task<CategoryCounts> countsTask = database.getCategoryCounts();
+        QCoro::Task<QList<QVariantMap>> rowsTask = CategoryStore::getCategories();
+        QCoro::Task<CategoryCounts> countsTask = CategoryStore::getCategoryCounts();
         const QList<QVariantMap> rows = co_await std::move(rowsTask);
         const CategoryCounts counts = co_await std::move(countsTask);
 
@@ -129,7 +128,7 @@ QCoro::Task<> CategoryScreenState::_load()
                 missing.append(name);
         }
         for (const QString &name : missing)
-            co_await database.addCategory(name, CategoryPalette::defaultColorText());
+            co_await CategoryStore::addCategory(name, CategoryPalette::defaultColorText());
 
         QVariantList entries;
         entries.reserve(rows.size() + missing.size());
@@ -203,7 +202,7 @@ QCoro::Task<> CategoryScreenState::_pickColor(QVariantMap entry)
         co_return;
     const QString colorHex = _colorToHex(answer->value<QColor>());
     try {
-        co_await DatabaseService::instance().updateCategoryColor(name, colorHex);
+        co_await CategoryStore::updateCategoryColor(name, colorHex);
     } catch (const std::exception &error) {
         const QString message = StorageErrorText::report(u"Could not change the colour of \"%1\""_s.arg(name), error);
         if (guard.alive())
@@ -229,7 +228,7 @@ QCoro::Task<> CategoryScreenState::_addCategory()
     const QString colorHex = _colorToHex(values.value(u"color"_s).value<QColor>());
     try {
         // An existing name keeps its row and colour (the insert ignores it).
-        co_await DatabaseService::instance().addCategory(name, colorHex);
+        co_await CategoryStore::addCategory(name, colorHex);
     } catch (const std::exception &error) {
         const QString message = StorageErrorText::report(u"Could not add category \"%1\""_s.arg(name), error);
         if (guard.alive())
@@ -247,16 +246,15 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
     const FlowGuard guard { this };
     const QString name = entry.value(u"name"_s).toString();
     const int count = entry.value(u"count"_s).toInt();
-    DatabaseService &database = DatabaseService::instance();
     try {
         if (count < 1) {
-            co_await database.deleteCategory(name);
+            co_await CategoryStore::deleteCategory(name);
         } else {
             setDialogEntry(entry);
             const std::optional<QVariant> answer = co_await m_deleteDialog->ask();
             if (!guard.alive() || !answer || !answer->toBool())
                 co_return;
-            co_await database.deleteCategoryAndReassign(name);
+            co_await CategoryStore::deleteCategoryAndReassign(name);
             if (guard.alive())
                 Q_EMIT referencesMoved();
         }

@@ -1,7 +1,10 @@
 // The dashboard's category bar: "All" and one chip per category that has references, in code-unit
 // order, each with its count from the database. Tapping a chip sets the category filter.
 import QtQuick
-import Nookmark
+import Nookmark.Models
+import Nookmark.Library
+import Nookmark.Theme
+import Nookmark.Screens
 
 ListView {
     id: bar

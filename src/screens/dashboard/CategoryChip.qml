@@ -2,7 +2,9 @@
 // reference count after the name (none for "All").
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Models
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AbstractButton {
     id: chip

@@ -3,7 +3,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Library
+import Nookmark.Theme
+import Nookmark.Widgets
 
 Column {
     id: header

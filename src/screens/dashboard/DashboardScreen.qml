@@ -4,7 +4,9 @@
 // the whole column scrolls together while cards are still made only as they come into view.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Widgets
 
 FocusScope {
     id: dashboard

@@ -2,7 +2,8 @@
 //   MiniStatCard { label: "Total"; value: String(appState.totalCount); glyph: "bookmark"; tint: "#6C63FF" }
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 
 Rectangle {
     id: card

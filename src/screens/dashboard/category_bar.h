@@ -1,7 +1,6 @@
 #pragma once
 
 #include "library/app_state.h"
-#include "storage/database_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,7 +2,9 @@
 // on how to pin one. No toolbar, statistics or category bar of its own.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Library
+import Nookmark.Theme
+import Nookmark.Widgets
 
 FocusScope {
     id: favourites

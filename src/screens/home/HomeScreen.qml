@@ -3,7 +3,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 
 Page {
     id: home

@@ -2,7 +2,8 @@
 // `request` (HomeScreenState.quickPasteDialog); "Go" or Enter answers with the text exactly as
 // typed, "Cancel" or any other way of closing answers with nothing.
 import QtQuick
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

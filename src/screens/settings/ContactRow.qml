@@ -4,7 +4,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AbstractButton {
     id: row

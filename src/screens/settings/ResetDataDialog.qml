@@ -3,7 +3,9 @@
 // checks; "Cancel" or any other way of closing answers with nothing.
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
 
 AppDialog {
     id: dialog

@@ -3,7 +3,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Library
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 
 Item {
     id: screen

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Screens
 import Nookmark.Test
 
 TestCase {

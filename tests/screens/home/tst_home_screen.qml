@@ -1,6 +1,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 import Nookmark
 import Nookmark.Test
 
