@@ -4,6 +4,7 @@ import QtTest
 import Nookmark.Library
 import Nookmark.Ui
 import Nookmark.Widgets
+import Nookmark.Screens
 import Nookmark.Test
 
 // A reference whose fields are far longer than a view can lay out: the card and the form show them
@@ -16,6 +17,7 @@ TestCase {
     visible: true
     when: windowShown
 
+    Component { id: editPage; AddEditScreen { } }
     Component {
         id: shellComponent
         Item {
@@ -32,6 +34,10 @@ TestCase {
                     delegate: ReferenceCard {
                         width: ListView.view.width
                         appState: shell.appState
+                        // As the page that shows the list does.
+                        onEditRequested: function(reference) {
+                            Navigation.push(editPage, { appState: shell.appState, reference: reference })
+                        }
                     }
                 }
                 Component.onCompleted: Navigation.stack = stack

@@ -163,51 +163,43 @@ TestCase {
         }
     }
 
-    function test_longPressEdits_data() {
-        return [ { tag: "collapsed", expand: false }, { tag: "expanded", expand: true } ]
+    SignalSpy { id: editSpy; signalName: "editRequested" }
+
+    // Every way of asking for an edit reaches the page through the card's signal, with the card's
+    // record; the card itself opens nothing (the page that shows the list does, see the dashboard
+    // and favourites tests).
+    function test_editIsAskedForNotOpened_data() {
+        return [
+            { tag: "long press, collapsed", how: "longPress", expand: false },
+            { tag: "long press, expanded", how: "longPress", expand: true },
+            { tag: "Edit button", how: "button", expand: true },
+            { tag: "Ctrl+E", how: "keys", expand: false },
+        ]
     }
-    function test_longPressEdits(data) {
+    function test_editIsAskedForNotOpened(data) {
         makeShell([full])
         var c = card()
+        editSpy.clear()
+        editSpy.target = c
         if (data.expand)
             mouseClick(part(c, "cardHeader"), 200, 10)
-        var header = part(c, "cardHeader")
-        mousePress(header, 200, 10)
-        tryCompare(Navigation, "depth", 2, 3000)
-        mouseRelease(header, 200, 10)
-        compare(c.expanded, data.expand, "a long press does not toggle")
-        var page = Navigation.currentPage
-        compare(page.appState, appState)
-        compare(page.reference.id, appState.filtered.at(0).id)
-        compare(page.reference.title, "Full")
-    }
-
-    function test_editButtonEdits() {
-        makeShell([full])
-        var c = card()
-        mouseClick(part(c, "cardHeader"), 200, 10)
-        mouseClick(part(c, "editButton"))
-        compare(Navigation.depth, 2)
-        compare(Navigation.currentPage.reference.title, "Full")
-    }
-
-    // Saving an edit that takes the card out of the list destroys the card that opened the page;
-    // the page must still close and the change must be stored.
-    function test_savingAnEditThatRemovesTheCardClosesThePage() {
-        makeShell([full, plain])
-        appState.setFavouritesOnly(true)
-        tryCompare(shell.list, "count", 1)
-        var c = card()
-        mouseClick(part(c, "cardHeader"), 200, 10)
-        mouseClick(part(c, "editButton"))
-        compare(Navigation.depth, 2)
-        var page = Navigation.currentPage
-        page.editState.isFavourite = false
-        page.editState.save()
-        tryCompare(Navigation, "depth", 1)
-        tryCompare(shell.list, "count", 0)
-        appState.setFavouritesOnly(false)
-        tryCompare(appState, "favCount", 0)
+        if (data.how === "longPress") {
+            var header = part(c, "cardHeader")
+            mousePress(header, 200, 10)
+            tryCompare(editSpy, "count", 1, 3000)
+            mouseRelease(header, 200, 10)
+            compare(c.expanded, data.expand, "a long press does not toggle")
+        } else if (data.how === "button") {
+            mouseClick(part(c, "editButton"))
+        } else {
+            c.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_E, Qt.ControlModifier)
+        }
+        compare(editSpy.count, 1)
+        var reference = editSpy.signalArguments[0][0]
+        compare(reference.id, appState.filtered.at(0).id)
+        compare(reference.title, "Full")
+        compare(Navigation.depth, 1, "the card pushes no page")
     }
 
     function test_deleteDialog() {
@@ -262,9 +254,6 @@ TestCase {
         compare(part(dialog.contentItem, "deleteDialogBody").text, "Delete \"Full\"?")
         keyClick(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
-        c.forceActiveFocus(Qt.TabFocusReason)
-        keyClick(Qt.Key_E, Qt.ControlModifier)
-        compare(Navigation.depth, 2)
     }
 
     function test_accessibility() {

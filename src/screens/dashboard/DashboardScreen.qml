@@ -21,6 +21,10 @@ FocusScope {
     function openAddPage() {
         return Navigation.push(Qt.resolvedUrl("../add_edit/AddEditScreen.qml"), { appState: dashboard.appState })
     }
+    function openEditPage(reference) {
+        return Navigation.push(Qt.resolvedUrl("../add_edit/AddEditScreen.qml"),
+                               { appState: dashboard.appState, reference: reference })
+    }
     // A card deleted from the keyboard hands the keys to the card now in its place.
     CardFocusKeeper {
         list: list
@@ -36,6 +40,7 @@ FocusScope {
         flickableDirection: Flickable.VerticalFlick
         boundsBehavior: Flickable.DragAndOvershootBounds
         model: dashboard.content === "cards" ? dashboard.appState.filtered : null
+        onEditRequested: function(reference) { dashboard.openEditPage(reference) }
 
         header: DashboardHeader {
             width: list.width

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Nookmark.Library
+import Nookmark.Ui
 import Nookmark.Theme
 import Nookmark.Widgets
 
@@ -12,6 +13,11 @@ FocusScope {
     readonly property alias list: list
     readonly property Flickable scrollingContent: favourites.empty ? null : list
     readonly property bool empty: appState.favourites.count === 0
+
+    function openEditPage(reference) {
+        return Navigation.push(Qt.resolvedUrl("../add_edit/AddEditScreen.qml"),
+                               { appState: favourites.appState, reference: reference })
+    }
 
     // A card deleted from the keyboard hands the keys to the card now in its place.
     CardFocusKeeper {
@@ -28,6 +34,7 @@ FocusScope {
         topMargin: 16
         bottomMargin: 80
         model: favourites.empty ? null : favourites.appState.favourites
+        onEditRequested: function(reference) { favourites.openEditPage(reference) }
     }
 
     Column {

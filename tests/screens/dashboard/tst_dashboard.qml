@@ -164,6 +164,21 @@ TestCase {
         verify(!Navigation.currentPage.reference, "add mode")
     }
 
+    // A card only asks for an edit; the dashboard opens the edit page for that card's reference.
+    function test_aCardsEditOpensTheEditPage() {
+        makeShell(library)
+        var list = shell.dashboard.list
+        var card = list.itemAtIndex(1)
+        compare(card.title, "Zebra facts")
+        mousePress(findChild(card, "cardHeader"), 200, 10)
+        tryCompare(Navigation, "depth", 2, 3000)
+        mouseRelease(findChild(card, "cardHeader"), 200, 10)
+        var page = Navigation.currentPage
+        compare(page.appState, appState)
+        compare(page.reference.id, appState.filtered.at(1).id)
+        compare(page.reference.title, "Zebra facts")
+    }
+
     function test_emptyLibrary() {
         makeShell([])
         compare(statValues(), ["0", "0", "0", "0"])

@@ -150,6 +150,24 @@ TestCase {
         compare(list.currentItem.title, "Pinned 18")
     }
 
+    // The tab opens the edit page its card asks for. Saving an edit that unpins the card destroys
+    // the card that asked; the page must still close and the change must be stored.
+    function test_savingAnEditThatRemovesTheCardClosesThePage() {
+        makeShell([library[0], library[3]])
+        var card = shell.favourites.list.itemAtIndex(0)
+        mouseClick(findChild(card, "cardHeader"), 200, 10)
+        mouseClick(findChild(card, "editButton"))
+        compare(Navigation.depth, 2)
+        var page = Navigation.currentPage
+        compare(page.reference.title, "beta talk")
+        page.editState.isFavourite = false
+        page.editState.save()
+        tryCompare(Navigation, "depth", 1)
+        tryVerify(emptyStateShown)
+        compare(appState.favCount, 0)
+        compare(appState.totalCount, 2, "the reference stays, unpinned")
+    }
+
     function test_markingJoinsTheList() {
         makeShell(library)
         appState.setCategory("Talks")
