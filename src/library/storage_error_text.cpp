@@ -2,7 +2,7 @@
 
 #include "models/log.h"
 #include "storage/database_service.h"
-#include "storage/sqlite_database.h"
+#include "storage/sqlite_error.h"
 
 #include <sqlite3.h>
 

@@ -3,28 +3,23 @@
 #include "models/log.h"
 #include "models/seed_data.h"
 #include "storage/reference_row_reader.h"
+#include "storage/sqlite_statement.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QSet>
-#include <array>
 #include <limits>
 #include <sqlite3.h>
 
 namespace {
 
-const QString kRefs = QStringLiteral("refs");
-const QString kCategories = QStringLiteral("categories");
+// %1: what happens to a row with the same name ("IGNORE" or "REPLACE").
+const QString kInsertCategory = QStringLiteral("INSERT OR %1 INTO categories (name, color_hex) VALUES (?, ?)");
 
 qsizetype countRows(sqlite3 *connection)
 {
-    sqlite3_stmt *statement = nullptr;
-    qsizetype count = 0;
-    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM refs", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return count;
+    SqliteStatement statement(connection, QStringLiteral("SELECT count(*) FROM refs"));
+    return statement.step() ? statement.columnInt64(0) : 0;
 }
 
 // The rows of refs that the last full read could not read, by rowid (their id may be what is
@@ -37,13 +32,15 @@ const QString kReadableOnly = QStringLiteral("rowid NOT IN (SELECT row FROM temp
 void rememberUnreadRows(sqlite3 *connection, const QList<qint64> &rows)
 {
     // A deferred transaction that writes only the temporary database takes no lock on the file.
-    SqliteDatabase::executeOn(connection, QStringLiteral("BEGIN"), {});
+    SqliteStatement(connection, QStringLiteral("BEGIN")).run();
     try {
-        SqliteDatabase::executeOn(connection, QStringLiteral("DELETE FROM temp.unread_refs"), {});
-        for (const qint64 row : rows)
-            SqliteDatabase::executeOn(
-                connection, QStringLiteral("INSERT INTO temp.unread_refs (row) VALUES (?)"), { row });
-        SqliteDatabase::executeOn(connection, QStringLiteral("COMMIT"), {});
+        SqliteStatement(connection, QStringLiteral("DELETE FROM temp.unread_refs")).run();
+        SqliteStatement insert(connection, QStringLiteral("INSERT INTO temp.unread_refs (row) VALUES (?)"));
+        for (const qint64 row : rows) {
+            insert.bind(1, row);
+            insert.run();
+        }
+        SqliteStatement(connection, QStringLiteral("COMMIT")).run();
     } catch (...) {
         sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -54,67 +51,104 @@ void rememberUnreadRows(sqlite3 *connection, const QList<qint64> &rows)
 // read is logged, counted and left in the file as it is.
 ReferenceLoad readAllReferences(sqlite3 *connection)
 {
-    sqlite3_stmt *statement = nullptr;
-    const char *sql = "SELECT rowid, * FROM refs ORDER BY sl ASC";
-    int rc = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
-    if (rc != SQLITE_OK)
-        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(statement, sqlite3_finalize);
-
-    const ReferenceRowReader reader(statement);
     ReferenceLoad load;
-    load.references.reserve(countRows(connection));
     QList<qint64> unread;
-    QString problem;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        if (std::optional<Reference> reference = reader.read(statement, problem)) {
-            load.references.append(std::move(*reference));
-            continue;
+    {
+        SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs ORDER BY sl ASC"));
+        const ReferenceRowReader reader(statement);
+        load.references.reserve(countRows(connection));
+        QString problem;
+        while (statement.step()) {
+            if (std::optional<Reference> reference = reader.read(statement, problem)) {
+                load.references.append(std::move(*reference));
+                continue;
+            }
+            const qint64 row = statement.columnInt64(0);
+            unread.append(row);
+            qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
         }
-        const qint64 row = sqlite3_column_int64(statement, 0);
-        unread.append(row);
-        qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
     }
-    if (rc != SQLITE_DONE)
-        throw SqliteError(QString::fromUtf8(sqlite3_errmsg(connection)), rc);
-    guard.reset();
     rememberUnreadRows(connection, unread);
     load.unreadable = static_cast<int>(unread.size());
     return load;
 }
 
-// Binds text as UTF-8 that `holder` keeps alive until the statement has run.
-void bindText(sqlite3_stmt *statement, int index, const QString &text, QByteArray &holder)
+// One INSERT of the ten columns of refs in Reference::columnNames order; `conflict` says what
+// happens to a row with the same id ("REPLACE" or "IGNORE").
+QString insertReferenceSql(const QString &conflict)
 {
-    holder = text.toUtf8();
-    const int rc
-        = sqlite3_bind_text(statement, index, holder.constData(), static_cast<int>(holder.size()), SQLITE_STATIC);
-    if (rc != SQLITE_OK)
-        throw SqliteError(QString::fromUtf8(sqlite3_errstr(rc)), rc);
+    const auto &names = Reference::columnNames();
+    return QStringLiteral("INSERT OR ") + conflict + QStringLiteral(" INTO refs (")
+        + QStringList(names.cbegin(), names.cend()).join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?")
+        + QStringLiteral(", ?").repeated(qsizetype(names.size()) - 1) + QStringLiteral(")");
 }
 
-// Inserts every record (replacing rows with the same id) on the database thread, binding each
-// record's fields straight to one prepared statement: for a large import that is the bulk of the
-// work. The values are those of Reference::toMap, in its column order.
-// (Built outside the coroutine: GCC 12 mishandles a coroutine parameter moved into a lambda.)
+// Binds the fields of `reference` to placeholders 1 to 10, in Reference::columnNames order.
+void bindReference(SqliteStatement &statement, const Reference &reference)
+{
+    statement.bind(1, reference.id());
+    statement.bind(2, reference.sl());
+    statement.bind(3, reference.url());
+    statement.bind(4, reference.title());
+    statement.bind(5, reference.description());
+    statement.bind(6, reference.category());
+    statement.bind(7, reference.tags());
+    statement.bind(8, qint64(reference.isFavourite() ? 1 : 0));
+    statement.bind(9, reference.createdAt().toText());
+    statement.bind(10, reference.updatedAt().toText());
+}
+
+// Inserts every record all or nothing on the database thread, binding each record's fields
+// straight to one prepared statement: for a large import that is the bulk of the work.
+void insertReferences(sqlite3 *connection, const QList<Reference> &references, const QString &conflict)
+{
+    SqliteDatabase::inTransaction(connection, [&] {
+        SqliteStatement statement(connection, insertReferenceSql(conflict));
+        for (const Reference &reference : references) {
+            bindReference(statement, reference);
+            statement.run();
+        }
+    });
+}
+
+// The work of the operations below is built outside their coroutines: GCC 12 mishandles a
+// coroutine parameter moved into a lambda.
+
 std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
 {
-    return [references](sqlite3 *connection) {
-        const QString sql = SqliteDatabase::insertSql(kRefs, Reference().toMap(), ConflictAlgorithm::Replace);
-        std::array<QByteArray, 8> texts;
-        SqliteDatabase::executeManyOn(connection, sql, references.size(), [&](sqlite3_stmt *statement, qsizetype row) {
-            const Reference &reference = references.at(row);
-            bindText(statement, 1, reference.id(), texts[0]);
-            sqlite3_bind_int64(statement, 2, reference.sl());
-            bindText(statement, 3, reference.url(), texts[1]);
-            bindText(statement, 4, reference.title(), texts[2]);
-            bindText(statement, 5, reference.description(), texts[3]);
-            bindText(statement, 6, reference.category(), texts[4]);
-            bindText(statement, 7, reference.tags(), texts[5]);
-            sqlite3_bind_int64(statement, 8, reference.isFavourite() ? 1 : 0);
-            bindText(statement, 9, reference.createdAt().toText(), texts[6]);
-            bindText(statement, 10, reference.updatedAt().toText(), texts[7]);
-        });
+    return [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); };
+}
+
+// Inserts `reference` with the serial number after the largest in use.
+std::function<void(sqlite3 *)> insertReferenceWork(const Reference &reference)
+{
+    return [reference](sqlite3 *connection) {
+        // Only integers: SQLite ranks text above every number, so one sl written as text by another
+        // program would otherwise be "the largest".
+        SqliteStatement max(connection, QStringLiteral("SELECT MAX(sl) FROM refs WHERE typeof(sl) = 'integer'"));
+        const qint64 maxSl = max.step() ? max.columnInt64(0) : 0;
+        if (maxSl == std::numeric_limits<qint64>::max())
+            throw SerialNumbersExhaustedError();
+        SqliteStatement insert(connection, insertReferenceSql(QStringLiteral("REPLACE")));
+        bindReference(insert, reference);
+        insert.bind(2, maxSl + 1);
+        insert.run();
+    };
+}
+
+// Writes every field of `reference` to the row with its id.
+std::function<void(sqlite3 *)> updateReferenceWork(const Reference &reference)
+{
+    return [reference](sqlite3 *connection) {
+        QStringList assignments;
+        for (const QString &column : Reference::columnNames())
+            assignments.append(column + QStringLiteral(" = ?"));
+        SqliteStatement update(connection,
+            QStringLiteral("UPDATE refs SET ") + assignments.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE id = ?"));
+        bindReference(update, reference);
+        update.bind(11, reference.id());
+        update.run();
     };
 }
 
@@ -152,8 +186,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
 {
     SqliteDatabase::OpenOptions options;
     options.version = 1;
-    options.onCreate = [](SqliteDatabase &, sqlite3 *connection, int) { _onCreate(connection); };
-    options.onOpen = [](sqlite3 *connection) { SqliteDatabase::executeOn(connection, kCreateUnread, {}); };
+    options.onCreate = _onCreate;
+    options.onOpen = [](sqlite3 *connection) { SqliteStatement(connection, kCreateUnread).run(); };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
     if (!m_database)
         m_database = opened;
@@ -187,22 +221,17 @@ const QString &DatabaseService::categoriesTableSql()
 
 void DatabaseService::_onCreate(sqlite3 *connection)
 {
-    {
-        SqliteDatabase::executeOn(connection, refsTableSql(), {});
-        SqliteDatabase::executeOn(connection, categoriesTableSql(), {});
-        SqliteDatabase::Batch seedReferences;
-        for (const Reference &reference : getSeedData())
-            seedReferences.insert(kRefs, reference.toMap(), ConflictAlgorithm::Ignore);
-        SqliteDatabase::commitOn(connection, seedReferences);
-        SqliteDatabase::Batch seedCategories;
+    SqliteStatement(connection, refsTableSql()).run();
+    SqliteStatement(connection, categoriesTableSql()).run();
+    insertReferences(connection, getSeedData(), QStringLiteral("IGNORE"));
+    SqliteDatabase::inTransaction(connection, [connection] {
+        SqliteStatement insert(connection, kInsertCategory.arg(QStringLiteral("IGNORE")));
         for (const CategoryPalette::Seed &category : CategoryPalette::seeds()) {
-            seedCategories.insert(kCategories,
-                { { QStringLiteral("name"), QString::fromUtf16(category.name) },
-                    { QStringLiteral("color_hex"), CategoryPalette::toText(QColor::fromRgba(category.color)) } },
-                ConflictAlgorithm::Ignore);
+            insert.bind(1, QString::fromUtf16(category.name));
+            insert.bind(2, CategoryPalette::toText(QColor::fromRgba(category.color)));
+            insert.run();
         }
-        SqliteDatabase::commitOn(connection, seedCategories);
-    }
+    });
 }
 
 QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
@@ -220,49 +249,33 @@ QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
 QCoro::Task<> DatabaseService::insertReference(Reference reference)
 {
     auto db = co_await database();
-    // Only integers: SQLite ranks text above every number, so one sl written as text by another
-    // program would otherwise be "the largest".
-    const QueryResult max
-        = co_await db->rawQuery(QStringLiteral("SELECT MAX(sl) as max_sl FROM refs WHERE typeof(sl) = 'integer'"));
-    const qint64 maxSl
-        = max.rows.isEmpty() ? 0 : max.rows.first().value(max.columnIndex(QStringLiteral("max_sl"))).toLongLong();
-    if (maxSl == std::numeric_limits<qint64>::max())
-        throw SerialNumbersExhaustedError();
-    OrderedRow row = reference.toMap();
-    for (auto &[column, value] : row) {
-        if (column == QLatin1String("sl"))
-            value = maxSl + 1;
-    }
-    co_await db->insert(kRefs, row, ConflictAlgorithm::Replace);
+    co_await db->run<void>(insertReferenceWork(reference));
 }
 
 QCoro::Task<> DatabaseService::updateReference(Reference reference)
 {
     auto db = co_await database();
-    const QVariantList where { reference.id() };
-    co_await db->update(kRefs, reference.toMap(), QStringLiteral("id = ?"), where);
+    co_await db->run<void>(updateReferenceWork(reference));
 }
 
 QCoro::Task<> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
-    const QVariantList where { id };
-    co_await db->remove(kRefs, QStringLiteral("id = ?"), where);
+    const QVariantList arguments { id };
+    co_await db->execute(QStringLiteral("DELETE FROM refs WHERE id = ?"), arguments);
 }
 
 QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
 {
     auto db = co_await database();
-    const ColumnValues values { { QStringLiteral("is_favourite"), isFavourite ? 1 : 0 },
-        { QStringLiteral("updated_at"), Timestamp::now().toText() } };
-    const QVariantList where { id };
-    co_await db->update(kRefs, values, QStringLiteral("id = ?"), where);
+    const QVariantList arguments { isFavourite ? 1 : 0, Timestamp::now().toText(), id };
+    co_await db->execute(QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments);
 }
 
 QCoro::Task<> DatabaseService::deleteAll()
 {
     auto db = co_await database();
-    co_await db->remove(kRefs);
+    co_await db->execute(QStringLiteral("DELETE FROM refs"));
 }
 
 QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
@@ -307,7 +320,7 @@ QCoro::Task<QStringList> DatabaseService::getCategoryNames()
 QCoro::Task<QList<QVariantMap>> DatabaseService::getCategories()
 {
     auto db = co_await database();
-    const QueryResult result = co_await db->query(kCategories, QStringLiteral("name ASC"));
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY name ASC"));
     QList<QVariantMap> rows;
     rows.reserve(result.rows.size());
     for (qsizetype i = 0; i < result.rows.size(); ++i)
@@ -318,19 +331,19 @@ QCoro::Task<QList<QVariantMap>> DatabaseService::getCategories()
 QCoro::Task<> DatabaseService::addCategory(QString name, QString colorHex)
 {
     auto db = co_await database();
-    const ColumnValues values { { QStringLiteral("name"), name }, { QStringLiteral("color_hex"), colorHex } };
-    co_await db->insert(kCategories, values, ConflictAlgorithm::Ignore);
+    const QVariantList row { name, colorHex };
+    co_await db->execute(kInsertCategory.arg(QStringLiteral("IGNORE")), row);
 }
 
 QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHex)
 {
     auto db = co_await database();
-    const ColumnValues color { { QStringLiteral("color_hex"), colorHex } };
-    const QVariantList where { name };
-    const int changed = co_await db->update(kCategories, color, QStringLiteral("name = ?"), where);
+    const QVariantList arguments { colorHex, name };
+    const int changed
+        = co_await db->execute(QStringLiteral("UPDATE categories SET color_hex = ? WHERE name = ?"), arguments);
     if (changed == 0) {
-        const ColumnValues row { { QStringLiteral("name"), name }, { QStringLiteral("color_hex"), colorHex } };
-        co_await db->insert(kCategories, row, ConflictAlgorithm::Replace);
+        const QVariantList row { name, colorHex };
+        co_await db->execute(kInsertCategory.arg(QStringLiteral("REPLACE")), row);
     }
 }
 
@@ -338,15 +351,16 @@ QCoro::Task<> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
     const QVariantList where { name };
-    co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
+    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
 }
 
 QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
-    const ColumnValues values { { QStringLiteral("category"), QStringLiteral("General") },
-        { QStringLiteral("updated_at"), Timestamp::now().toText() } };
+    const QVariantList reassign { QStringLiteral("General"), Timestamp::now().toText(), name };
+    co_await db->execute(
+        QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE category = ? AND ") + kReadableOnly,
+        reassign);
     const QVariantList where { name };
-    co_await db->update(kRefs, values, QStringLiteral("category = ? AND ") + kReadableOnly, where);
-    co_await db->remove(kCategories, QStringLiteral("name = ?"), where);
+    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
 }

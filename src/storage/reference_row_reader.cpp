@@ -1,5 +1,7 @@
 #include "storage/reference_row_reader.h"
 
+#include "storage/sqlite_statement.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
@@ -8,17 +10,6 @@
 namespace {
 
 enum Column { Id, Sl, Url, Title, Description, Category, Tags, IsFavourite, CreatedAt, UpdatedAt };
-
-QString textOf(sqlite3_stmt *statement, int index)
-{
-    return QString::fromUtf8(
-        reinterpret_cast<const char *>(sqlite3_column_text(statement, index)), sqlite3_column_bytes(statement, index));
-}
-
-QByteArrayView bytesOf(sqlite3_stmt *statement, int index)
-{
-    return { static_cast<const char *>(sqlite3_column_blob(statement, index)), sqlite3_column_bytes(statement, index) };
-}
 
 // Optional blanks, optional sign, decimal digits, within 64 bits.
 std::optional<qint64> wholeNumberInText(QByteArrayView text)
@@ -67,28 +58,28 @@ QString kindOf(int type)
 }
 
 // The value of one column in the kind Reference::fromRow reads, or nullopt when it has none.
-std::optional<QVariant> readValue(sqlite3_stmt *statement, int index, int slot)
+std::optional<QVariant> readValue(const SqliteStatement &statement, int index, int slot)
 {
-    const int type = sqlite3_column_type(statement, index);
+    const int type = statement.columnType(index);
     switch (slot) {
     case Id:
         // Every later change finds the row by its id as text, so nothing else will do.
         if (type == SQLITE_TEXT)
-            return QVariant(textOf(statement, index));
+            return QVariant(statement.columnText(index));
         return std::nullopt;
     case Sl:
     case IsFavourite: {
         std::optional<qint64> number;
         if (type == SQLITE_INTEGER)
-            number = sqlite3_column_int64(statement, index);
+            number = statement.columnInt64(index);
         else if (type == SQLITE_NULL)
             return QVariant();
         else if (type == SQLITE_FLOAT)
-            number = wholeNumberInReal(sqlite3_column_double(statement, index));
-        else if (type == SQLITE_TEXT && bytesOf(statement, index).trimmed().isEmpty())
+            number = wholeNumberInReal(statement.columnDouble(index));
+        else if (type == SQLITE_TEXT && statement.columnBytes(index).trimmed().isEmpty())
             return QVariant(); // blank text: the value is missing, as with null
         else if (type == SQLITE_TEXT)
-            number = wholeNumberInText(bytesOf(statement, index));
+            number = wholeNumberInText(statement.columnBytes(index));
         if (!number)
             return std::nullopt;
         return QVariant(*number);
@@ -96,38 +87,38 @@ std::optional<QVariant> readValue(sqlite3_stmt *statement, int index, int slot)
     case CreatedAt:
     case UpdatedAt:
         // A time that is not text cannot be parsed, and an unparsable time reads as now.
-        return type == SQLITE_TEXT ? QVariant(textOf(statement, index)) : QVariant();
+        return type == SQLITE_TEXT ? QVariant(statement.columnText(index)) : QVariant();
     default:
         switch (type) {
         case SQLITE_TEXT:
-            return QVariant(textOf(statement, index));
+            return QVariant(statement.columnText(index));
         case SQLITE_NULL:
             return QVariant();
         case SQLITE_BLOB:
-            if (auto text = textInBlob(bytesOf(statement, index)))
+            if (auto text = textInBlob(statement.columnBytes(index)))
                 return QVariant(std::move(*text));
             return std::nullopt;
         default: // a number in a text column reads as its digits
-            return QVariant(textOf(statement, index));
+            return QVariant(statement.columnText(index));
         }
     }
 }
 
 } // namespace
 
-ReferenceRowReader::ReferenceRowReader(sqlite3_stmt *statement)
-    : m_slots(sqlite3_column_count(statement), -1)
+ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement)
+    : m_slots(statement.columnCount(), -1)
 {
     const auto &names = Reference::columnNames();
     for (size_t i = 0; i < m_slots.size(); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, static_cast<int>(i)));
+        const QString name = statement.columnName(static_cast<int>(i));
         const auto found = std::find(names.cbegin(), names.cend(), name);
         if (found != names.cend())
             m_slots[i] = static_cast<int>(found - names.cbegin());
     }
 }
 
-std::optional<Reference> ReferenceRowReader::read(sqlite3_stmt *statement, QString &problem) const
+std::optional<Reference> ReferenceRowReader::read(const SqliteStatement &statement, QString &problem) const
 {
     Reference::RowValues row;
     for (size_t i = 0; i < m_slots.size(); ++i) {
@@ -137,7 +128,7 @@ std::optional<Reference> ReferenceRowReader::read(sqlite3_stmt *statement, QStri
         const int index = static_cast<int>(i);
         std::optional<QVariant> value = readValue(statement, index, slot);
         if (!value) {
-            const int type = sqlite3_column_type(statement, index);
+            const int type = statement.columnType(index);
             problem = QStringLiteral("column \"%1\" holds %2").arg(Reference::columnNames()[slot], kindOf(type));
             if (type == SQLITE_TEXT || type == SQLITE_FLOAT)
                 problem += slot == Id ? QString() : QStringLiteral(" that is not a whole number");

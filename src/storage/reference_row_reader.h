@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
+class SqliteStatement;
 
 // Turns rows of a query over table refs into records, on the database thread. Other programs may
 // have written the file, so a value of another kind than its column's is read where exactly one
@@ -18,11 +18,11 @@ class ReferenceRowReader
 public:
     // Maps the statement's result columns to the record's; columns the record does not know are
     // skipped.
-    explicit ReferenceRowReader(sqlite3_stmt *statement);
+    explicit ReferenceRowReader(const SqliteStatement &statement);
 
     // The record of the statement's current row, or nullopt with `problem` saying which column
     // holds what.
-    [[nodiscard]] std::optional<Reference> read(sqlite3_stmt *statement, QString &problem) const;
+    [[nodiscard]] std::optional<Reference> read(const SqliteStatement &statement, QString &problem) const;
 
 private:
     std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1

@@ -123,7 +123,8 @@ private Q_SLOTS:
         // Issued without waiting in between: each statement sees the ones issued before it.
         QList<QFuture<QueryResult>> reads;
         for (int i = 0; i < 20; ++i) {
-            database->insert(QStringLiteral("refs"), makeReference(QString::number(i)).toMap());
+            database->execute(QStringLiteral("INSERT INTO refs (id, url, title) VALUES (?, ?, ?)"),
+                { QString::number(i), QStringLiteral("https://example.com"), QStringLiteral("t") });
             reads.append(database->rawQuery(QStringLiteral("SELECT count(*) FROM refs")));
         }
         for (int i = 0; i < 20; ++i)
@@ -327,28 +328,25 @@ private Q_SLOTS:
             QStringLiteral("#ABCDEF"));
     }
 
-    void failedBatchLeavesTableAsItWas()
+    // A bulk insert is all or nothing: a row refused half-way leaves the table as it was.
+    void failedBulkInsertLeavesTableAsItWas()
     {
         TempWorkingDirectory dir;
         awaitTask(db().insertReference(makeReference(QStringLiteral("kept"))));
-        // A NULL title breaks NOT NULL half-way through the batch.
-        const QVariantMap broken { { QStringLiteral("id"), QStringLiteral("b") } };
-        QList<Reference> batch { makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y")) };
-        auto database = awaitTask(db().database());
-        SqliteDatabase::Batch raw;
-        for (const Reference &reference : batch)
-            raw.insert(QStringLiteral("refs"), reference.toMap());
-        raw.insert(QStringLiteral("refs"),
-            { { QStringLiteral("id"), QStringLiteral("z") }, { QStringLiteral("title"), QVariant() } });
+        executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.title = 'y' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         bool failed = false;
         try {
-            database->commit(raw).waitForFinished();
+            awaitTask(db().bulkInsert({ makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y")),
+                makeReference(QStringLiteral("z")) }));
         } catch (const SqliteError &error) {
             failed = true;
-            QVERIFY(error.message().contains(QStringLiteral("NOT NULL")));
+            QVERIFY(error.message().contains(QStringLiteral("refused")));
         }
         QVERIFY(failed);
-        QCOMPARE(awaitTask(db().getAllReferences()).size(), 1);
+        const QList<Reference> stored = awaitTask(db().getAllReferences());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().title(), QStringLiteral("kept"));
     }
 
     // Values another program may have written that have no sensible reading: the row is logged
