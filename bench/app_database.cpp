@@ -2,7 +2,7 @@
 
 #include "await_task.h"
 #include "raw_sqlite.h"
-#include "services/database_service.h"
+#include "storage/database_service.h"
 
 #include <QDir>
 #include <QFile>

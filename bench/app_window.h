@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cpu_clock.h"
-#include "services/app_state.h"
+#include "library/app_state.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>

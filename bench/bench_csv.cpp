@@ -1,13 +1,13 @@
 #include "bench_csv.h"
 
 #include "await_task.h"
+#include "csv/csv_format.h"
+#include "csv/csv_service.h"
 #include "figure_report.h"
+#include "library/app_state.h"
 #include "platform/platform.h"
-#include "services/app_state.h"
-#include "services/csv_format.h"
-#include "services/csv_service.h"
-#include "services/database_service.h"
 #include "stopwatch.h"
+#include "storage/database_service.h"
 
 #include <QDir>
 #include <QFile>

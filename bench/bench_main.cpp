@@ -11,13 +11,14 @@
 #include "bench_writes.h"
 #include "database_probe.h"
 #include "figure_report.h"
+#include "library/app_state.h"
 #include "library_generator.h"
 #include "platform/platform.h"
+#include "qml_modules.h"
 #include "raw_sqlite.h"
 #include "samples.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
 #include "stopwatch.h"
+#include "storage/database_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,12 +26,9 @@
 #include <QLocale>
 #include <QQuickStyle>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 

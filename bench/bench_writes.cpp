@@ -5,8 +5,8 @@
 #include "cpu_clock.h"
 #include "database_probe.h"
 #include "figure_report.h"
+#include "library/reference_list_model.h"
 #include "samples.h"
-#include "services/reference_list_model.h"
 
 #include <QAbstractItemModel>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "await_task.h"
 #include "cpu_clock.h"
-#include "services/database_service.h"
+#include "storage/database_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Nookmark
+import Nookmark.Library
+import Nookmark.Ui
+import Nookmark.Theme
+import Nookmark.Widgets
+import Nookmark.Screens
 
 ApplicationWindow {
     id: window

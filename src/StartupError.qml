@@ -3,7 +3,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 
 ApplicationWindow {
     id: window

@@ -1,10 +1,11 @@
+#include "library/app_state.h"
+#include "library/storage_error_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
-#include "services/storage_error_text.h"
-#include "widgets/start_flow.h"
-#include "widgets/toast.h"
+#include "qml_modules.h"
+#include "storage/database_service.h"
+#include "ui/start_flow.h"
+#include "ui/toast.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -13,11 +14,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <memory>
 #include <utility>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 namespace {
 

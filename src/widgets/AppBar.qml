@@ -4,7 +4,7 @@
 // Items are laid out by a RowLayout (use Layout.fillWidth on the one that should stretch).
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
 
 Rectangle {
     id: bar

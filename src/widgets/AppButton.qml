@@ -6,7 +6,7 @@
 // `color` is the accent of the button (fill for filled, text and border otherwise).
 // Its text is its accessible name; keys and screen readers press it as any Pressable.
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Pressable {
     id: control

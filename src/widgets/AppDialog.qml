@@ -9,7 +9,7 @@
 // Open it with aboutDialog.open(); a dialog that a screen state's flow awaits is a RequestDialog.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 Dialog {
     id: dialog

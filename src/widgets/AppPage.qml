@@ -14,7 +14,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Ui
+import Nookmark.Theme
 
 Page {
     id: page

@@ -4,7 +4,7 @@
 // Mouse, Space, Enter and screen readers (press or toggle action) all flip it and emit toggled.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 Switch {
     id: control

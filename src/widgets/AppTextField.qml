@@ -4,7 +4,7 @@
 // border or fill, e.g. inside the app bar. `invalid: true` draws the border in the error colour.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 TextField {
     id: field

@@ -4,7 +4,7 @@
 // Put other content (e.g. cross-fading glyphs) inside it instead of iconName if needed.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
 
 Item {
     id: button

@@ -1,13 +1,17 @@
 // The reference cards of the dashboard and the favourites tab, with the keyboard both share: Up and
 // Down move between cards while one has the keys and scroll otherwise, Page Up/Down scroll by a
-// page, Home/End go to the top and the bottom. The screen sets the model, margins, header and footer.
+// page, Home/End go to the top and the bottom. The screen sets the model, margins, header and footer,
+// and opens the edit page on editRequested.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Library
 
 ListView {
     id: list
     required property AppState appState
+
+    // A card asked to edit `reference`.
+    signal editRequested(var reference)
 
     function focusCard(index) {
         if (index < 0 || index >= list.count)
@@ -38,6 +42,7 @@ ListView {
         width: ListView.view.width - 32
         appState: list.appState
         onActiveFocusChanged: if (activeFocus) list.currentIndex = index
+        onEditRequested: function(reference) { list.editRequested(reference) }
     }
 
     Keys.onUpPressed: {

@@ -1,7 +1,7 @@
 // A category label in its colour: CategoryBadge { label: "Tech"; color: appState.colorForCategory("Tech") }
 // Upper case, bold, on a faint tint of the colour with a thin border of it.
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Item {
     id: badge

@@ -5,7 +5,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 
 ColumnLayout {
     id: picker

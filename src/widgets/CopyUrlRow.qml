@@ -2,7 +2,10 @@
 // on the clipboard and shows "URL copied" for 1 second: CopyUrlRow { url: model.url }
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Models
+import Nookmark.Platform
+import Nookmark.Ui
+import Nookmark.Theme
 
 Rectangle {
     id: row

@@ -2,7 +2,7 @@
 //   background: Rectangle { ...; FocusRing { target: control; radius: parent.radius } }
 // Shown only when focus came from the keyboard (visualFocus), as users expect.
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Rectangle {
     // A Control, or a card-like Item that declares its own visualFocus: no common type offers it.

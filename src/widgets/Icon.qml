@@ -2,7 +2,7 @@
 // The icon font has filled glyphs only; "settings_outlined" (the gear as an outline) is drawn here.
 // Purely decorative for assistive technology; the control around it carries the name.
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Text {
     id: icon

@@ -2,7 +2,7 @@
 //   IconButton { iconName: "search"; tooltip: "Search"; onClicked: state._activateSearch() }
 // Keyboard: Tab to focus, Space or Enter to press. Screen readers can press it (Press action).
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Pressable {
     id: control

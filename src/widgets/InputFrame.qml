@@ -4,7 +4,7 @@
 //   background: InputFrame { focused: myField.activeFocus; iconName: "link" }
 // `plain: true` drops fill and border (a field inside the app bar).
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Rectangle {
     id: frame

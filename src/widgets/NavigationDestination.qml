@@ -3,7 +3,7 @@
 //                           selected: state.selectedTab === 1; onClicked: state.selectTab(1) }
 import QtQuick
 import QtQuick.Templates as T
-import Nookmark
+import Nookmark.Theme
 
 // A tab button underneath, so screen readers get the page-tab role (a control's own type decides it).
 T.TabButton {

@@ -3,10 +3,13 @@
 // (`reference` comes from the list model's role of that name). Collapsed: star, source tile,
 // title and description, category, "Open link", chevron. A tap on the header expands it, a long
 // press edits. Keyboard: Space/Enter expands, Delete asks to delete, Ctrl+E edits.
+// The card only asks for an edit (editRequested); the page that shows the list opens the edit page.
 // Flows live in ReferenceCardState; the expanded flag lives here, in the list's delegate.
 import QtQuick
 import QtQuick.Layouts
-import Nookmark
+import Nookmark.Library
+import Nookmark.Theme
+import Nookmark.Widgets
 
 Item {
     id: card
@@ -16,6 +19,9 @@ Item {
     readonly property alias cardState: cardState
     // The delete dialog, once it has been asked for.
     readonly property var deleteDialog: deleteDialogLoader.item
+
+    // Asks the page that shows the card to open the edit page for `reference`.
+    signal editRequested(var reference)
 
     // What the card lays out is cut to a card's measure; the URL stays whole for copying.
     readonly property string title: cardState.shownTitle
@@ -55,9 +61,7 @@ Item {
         id: cardState
         appState: card.appState
         reference: card.reference
-        onEditRequested: function(reference) {
-            Navigation.push(Qt.resolvedUrl("../screens/AddEditScreen.qml"), { appState: card.appState, reference: reference })
-        }
+        onEditRequested: function(reference) { card.editRequested(reference) }
     }
 
     // Made on first use, and then opens itself: most cards are never deleted, and a list builds

@@ -11,7 +11,7 @@
 // closing dismisses it. A dialog made after its request was raised (e.g. by a Loader on the
 // request) opens at once.
 import QtQuick
-import Nookmark
+import Nookmark.Ui
 
 AppDialog {
     id: dialog

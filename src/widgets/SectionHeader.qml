@@ -1,6 +1,6 @@
 // A caption above a group of settings: SectionHeader { title: "Appearance" }
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Text {
     property string title

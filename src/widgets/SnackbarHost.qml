@@ -1,7 +1,9 @@
 // Draws the current Toast message floating at the bottom of the window. The root view holds the
 // only one; screens show messages with Toast.show(text[, durationMs]) (4000 ms by default).
 import QtQuick
-import Nookmark
+import Nookmark.Models
+import Nookmark.Ui
+import Nookmark.Theme
 
 Rectangle {
     id: bar

@@ -1,7 +1,7 @@
 // A coloured tile that tells the kind of link: SourceIcon { reference: model.reference; size: 34 }
 // (or set sourceType directly: "youtube", "maps", "wikipedia", "news", "google", "image", "web").
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Rectangle {
     id: tile

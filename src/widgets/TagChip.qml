@@ -2,7 +2,7 @@
 //          TagChip { label: "qt"; removable: true; onRemoveClicked: state.removeTag("qt") }
 // With removable, a small cross follows the label; pressing it emits removeClicked.
 import QtQuick
-import Nookmark
+import Nookmark.Theme
 
 Item {
     id: chip

@@ -4,7 +4,8 @@
 // so tags the owner adds show at once; `changed` reports the whole list after each real edit.
 import QtQuick
 import QtQuick.Controls
-import Nookmark
+import Nookmark.Theme
+import Nookmark.Widgets
 
 FocusScope {
     id: root

@@ -1,12 +1,12 @@
 #include "widgets/reference_card.h"
 
+#include "library/storage_error_text.h"
 #include "models/display_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
-#include "services/storage_error_text.h"
-#include "widgets/flow_guard.h"
-#include "widgets/start_flow.h"
-#include "widgets/toast.h"
+#include "ui/flow_guard.h"
+#include "ui/start_flow.h"
+#include "ui/toast.h"
 
 using namespace Qt::StringLiterals;
 

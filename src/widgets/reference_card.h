@@ -1,9 +1,9 @@
 #pragma once
 
+#include "library/app_state.h"
 #include "models/category_palette.h"
 #include "models/reference.h"
-#include "services/app_state.h"
-#include "widgets/dialog_request.h"
+#include "ui/dialog_request.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -12,8 +12,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // State of one reference card: opening its link, starting an edit, the favourite toggle and the
-// confirmed delete. The view (ReferenceCard.qml) owns it, pushes the edit page on editRequested
-// and shows the delete dialog on deleteConfirm.requested.
+// confirmed delete. The view (ReferenceCard.qml) owns it, passes editRequested on to the page that
+// shows the card, and shows the delete dialog on deleteConfirm.requested.
 class ReferenceCardState : public QObject
 {
     Q_OBJECT
@@ -62,7 +62,7 @@ Q_SIGNALS:
     void appStateChanged();
     void referenceChanged();
     void categoryColorChanged();
-    // Open AddEditScreen in edit mode for this reference.
+    // Edit this reference: the page that shows the card opens the edit page.
     void editRequested(const QVariant &reference);
 
 private:

@@ -1,6 +1,6 @@
 #include "temp_working_directory.h"
 
-#include "services/database_service.h"
+#include "storage/database_service.h"
 
 TempWorkingDirectory::TempWorkingDirectory()
     : m_previous(QDir::currentPath())

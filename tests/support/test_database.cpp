@@ -1,7 +1,7 @@
 #include "test_database.h"
 
 #include "await_task.h"
-#include "services/database_service.h"
+#include "storage/database_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <sqlite3.h>

@@ -4,10 +4,11 @@
 // <library>-<theme>-<scene>.png. To add a screen, add a line to `scenes` below: a name and a
 // JavaScript snippet run in the root window's scope, where `home` is the home screen, `stack`
 // the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
+#include "library/app_state.h"
 #include "models/reference.h"
 #include "platform/platform.h"
-#include "services/app_state.h"
-#include "services/database_service.h"
+#include "qml_modules.h"
+#include "storage/database_service.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -21,10 +22,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
-
-Q_IMPORT_QML_PLUGIN(NookmarkPlugin)
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +46,7 @@ const QList<Scene> scenes = {
     { u"add-new-category"_s,
         u"var page = home.openAddPage(); page.editState.chooseCategory(page.editState.newCategoryValue)"_s },
     { u"edit"_s,
-        u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/screens/AddEditScreen.qml',"
+        u"var refs = appState.filtered; Navigation.push('qrc:/qt/qml/Nookmark/Screens/add_edit/AddEditScreen.qml',"
         u" refs.count > 0 ? { appState: appState, reference: refs.at(0) } : { appState: appState })"_s },
     { u"categories"_s, u"home.openCategoryPage()"_s },
     { u"categories-search"_s, u"home.openCategoryPage().searchField.text = 'o'"_s },

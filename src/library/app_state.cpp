@@ -1,0 +1,283 @@
+#include "library/app_state.h"
+
+#include "library/library_index.h"
+#include "models/category_palette.h"
+
+#include <QSet>
+#include <QThreadPool>
+#include <algorithm>
+#include <utility>
+
+AppState::AppState(QObject *parent)
+    : QObject(parent)
+    , m_database(DatabaseService::instance())
+    , m_filtered(new ReferenceListModel(m_allReferences, this))
+    , m_favourites(new ReferenceListModel(m_allReferences, this))
+    , m_index(std::make_unique<LibraryIndex>())
+{
+}
+
+AppState::~AppState() = default;
+
+void AppState::notify()
+{
+    Q_EMIT changed();
+    // The models show the new load by now, so the replaced library is left holding the previous
+    // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
+    // window need not wait for.
+    if (!m_replacedLibrary.isEmpty()) {
+        QThreadPool::globalInstance()->start(
+            [library = std::exchange(m_replacedLibrary, {})]() mutable { library = QList<Reference>(); });
+    }
+}
+
+void AppState::setSearch(const QString &text)
+{
+    m_searchQuery = text;
+    _applyFilters();
+    notify();
+}
+
+void AppState::setCategory(const QString &name)
+{
+    m_selectedCategory = name;
+    _applyFilters();
+    notify();
+}
+
+void AppState::setSortBy(const QString &key)
+{
+    m_sortBy = key;
+    _applyFilters();
+    notify();
+}
+
+void AppState::setFavouritesOnly(bool value)
+{
+    m_favouritesOnly = value;
+    _applyFilters();
+    notify();
+}
+
+void AppState::toggleDarkMode()
+{
+    m_isDarkMode = !m_isDarkMode;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppState::addReference(Reference reference)
+{
+    // The row is read back for the serial number the database gave it.
+    const QString id = reference.id();
+    co_await m_database.insertReference(std::move(reference));
+    co_await _afterWrite(id, false);
+    notify();
+}
+
+QCoro::Task<> AppState::updateReference(Reference reference)
+{
+    const QString id = reference.id();
+    co_await m_database.updateReference(std::move(reference));
+    co_await _afterWrite(id, false);
+    notify();
+}
+
+QCoro::Task<> AppState::deleteReference(QString id)
+{
+    co_await m_database.deleteReference(id);
+    co_await _afterWrite(id, true);
+    notify();
+}
+
+QCoro::Task<> AppState::toggleFavourite(Reference reference)
+{
+    // Read back for the time of the change, which the database service stamps.
+    co_await m_database.toggleFavourite(reference.id(), !reference.isFavourite());
+    co_await _afterWrite(reference.id(), false);
+    notify();
+}
+
+QCoro::Task<> AppState::bulkImport(QList<Reference> references)
+{
+    co_await m_database.bulkInsert(std::move(references));
+    co_await _loadAll();
+    notify();
+}
+
+QCoro::Task<> AppState::resetToDefaults()
+{
+    co_await m_database.deleteAll();
+    co_await _loadAll();
+    notify();
+}
+
+QList<Reference> AppState::getFavourites() const
+{
+    QList<Reference> favourites;
+    for (int row : m_index->favouritesAmong(m_filtered->rows()))
+        favourites.append(m_allReferences.at(row));
+    return favourites;
+}
+
+QCoro::Task<QStringList> AppState::getCategories()
+{
+    // Touches nothing of this object after the first wait: a screen may ask and go away, and
+    // this state with it in tests.
+    DatabaseService &database = m_database;
+    const QList<QVariantMap> rows = co_await database.getCategories();
+    const QStringList used = co_await database.getCategoryNames();
+    QSet<QString> names(used.cbegin(), used.cend());
+    for (const QVariantMap &row : rows)
+        names.insert(row.value(QStringLiteral("name")).toString());
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end());
+    co_return sorted;
+}
+
+QColor AppState::colorForCategory(const QString &name) const
+{
+    if (auto found = m_categoryColors.constFind(name); found != m_categoryColors.cend())
+        return *found;
+    return CategoryPalette::builtInColor(name).value_or(CategoryPalette::defaultColor());
+}
+
+QString AppState::loadWarning() const
+{
+    if (m_unreadableCount == 0)
+        return {};
+    return QStringLiteral("%1 references could not be read").arg(m_unreadableCount);
+}
+
+QCoro::Task<> AppState::init()
+{
+    m_isLoading = true;
+    Q_EMIT changed();
+    co_await _loadAll();
+    co_await _loadCategoryColors();
+    m_isLoading = false;
+    notify();
+}
+
+QCoro::Task<> AppState::refreshCategoryColors()
+{
+    co_await _loadCategoryColors();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> AppState::reloadLibrary()
+{
+    co_await _loadAll();
+    co_await _loadCategoryColors();
+    // A filter on a category that is gone (deleted, its references moved) would show an empty
+    // list with no chip selected: fall back to every category.
+    const auto filedUnderSelected = [this](const Reference &r) { return r.category() == m_selectedCategory; };
+    if (m_selectedCategory != u"All" && !m_categoryColors.contains(m_selectedCategory)
+        && std::none_of(m_allReferences.cbegin(), m_allReferences.cend(), filedUnderSelected)) {
+        m_selectedCategory = QStringLiteral("All");
+        _applyFilters();
+    }
+    notify();
+}
+
+QCoro::Task<> AppState::_loadAll()
+{
+    ReferenceLoad load = co_await m_database.loadReferences();
+    m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
+    m_unreadableCount = load.unreadable;
+    m_index->rebuild(m_allReferences, load.categoryMissing);
+    m_libraryStale = false;
+    _updateStatistics();
+    _applyFilters(&m_replacedLibrary);
+}
+
+QCoro::Task<> AppState::_afterWrite(QString id, bool gone)
+{
+    ReferenceLoad row;
+    if (!gone) {
+        try {
+            row = co_await m_database.loadReference(id);
+        } catch (...) {
+            // The state stays as it was, without the row written: the next change reads everything.
+            m_libraryStale = true;
+            throw;
+        }
+    }
+    if (m_libraryStale || !_patch(id, row))
+        co_await _loadAll();
+}
+
+bool AppState::_patch(const QString &id, const ReferenceLoad &row)
+{
+    if (row.unreadable > 0)
+        return false; // a full read counts it and leaves it out
+    qsizetype position = m_index->positionOf(id);
+    ReferenceListModel::Change change;
+    Reference removed;
+    if (row.references.isEmpty()) {
+        if (position < 0)
+            return true; // nothing shown is gone
+        removed = m_allReferences.at(position);
+        m_index->remove(position);
+        m_allReferences.remove(position);
+        change = { ReferenceListModel::Change::Removed, static_cast<int>(position) };
+    } else {
+        const Reference &reference = row.references.first();
+        const bool categoryMissing = !row.categoryMissing.isEmpty();
+        // The library is in serial-number order: a reference keeps its place while its number
+        // stays, and a new one goes last while its number is the largest (as a new one's is).
+        // Anything else is left to a full read.
+        if (position >= 0) {
+            if (m_allReferences.at(position).sl() != reference.sl())
+                return false;
+            m_index->replace(position, reference, categoryMissing);
+            m_allReferences[position] = reference;
+            change = { ReferenceListModel::Change::Replaced, static_cast<int>(position) };
+        } else {
+            if (!m_allReferences.isEmpty() && m_allReferences.last().sl() >= reference.sl())
+                return false;
+            position = m_allReferences.size();
+            m_index->insert(position, reference, categoryMissing);
+            m_allReferences.append(reference);
+            change = { ReferenceListModel::Change::Inserted, static_cast<int>(position) };
+        }
+    }
+    _updateStatistics();
+    const QList<int> rows = m_index->apply(_filter());
+    m_filtered->patch(change, rows, removed);
+    m_favourites->patch(change, m_index->favouritesAmong(rows), removed);
+    return true;
+}
+
+void AppState::_updateStatistics()
+{
+    m_totalCount = static_cast<int>(m_allReferences.size());
+    const LibraryIndex::Statistics &statistics = m_index->statistics();
+    m_favCount = statistics.favourites;
+    m_ytCount = statistics.youTube;
+    m_catCount = statistics.categories;
+    // Unchanged counts stay the same shared list, so a reader can tell that in no time.
+    if (CategoryCounts counts = m_index->categoryCounts(); counts != m_categoryCounts)
+        m_categoryCounts = std::move(counts);
+}
+
+LibraryIndex::Filter AppState::_filter() const
+{
+    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy };
+}
+
+void AppState::_applyFilters(const QList<Reference> *previousLibrary)
+{
+    const QList<int> rows = m_index->apply(_filter());
+    m_filtered->replace(rows, previousLibrary);
+    m_favourites->replace(m_index->favouritesAmong(rows), previousLibrary);
+}
+
+QCoro::Task<> AppState::_loadCategoryColors()
+{
+    const QList<QVariantMap> rows = co_await m_database.getCategories();
+    QHash<QString, QColor> colors;
+    for (const QVariantMap &row : rows)
+        colors.insert(row.value(QStringLiteral("name")).toString(),
+            CategoryPalette::colorOf(row.value(QStringLiteral("color_hex")).toString()));
+    m_categoryColors = std::move(colors);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "library/library_index.h"
+#include "library/reference_list_model.h"
+#include "models/reference.h"
+#include "storage/database_service.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+// The one observable object: the library in memory, its filters, sort, statistics, category
+// counts, theme flag and category colours. Every change to references goes through it: write,
+// then re-read the one row written and patch the library, its index and the lists with it (bulk
+// changes reload everything), notify. `changed` is the one notification; it is emitted once per
+// setting or operation.
+class AppState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState is made once at start-up and handed down")
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY changed)
+    Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY changed)
+    Q_PROPERTY(bool favouritesOnly READ favouritesOnly NOTIFY changed)
+    Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
+    Q_PROPERTY(int favCount READ favCount NOTIFY changed)
+    Q_PROPERTY(int ytCount READ ytCount NOTIFY changed)
+    Q_PROPERTY(int catCount READ catCount NOTIFY changed)
+    // The filtered, sorted list, and its favourites (getFavourites), as list models.
+    Q_PROPERTY(ReferenceListModel *filtered READ filteredModel CONSTANT)
+    Q_PROPERTY(ReferenceListModel *favourites READ favouritesModel CONSTANT)
+
+public:
+    explicit AppState(QObject *parent = nullptr);
+    ~AppState() override;
+
+    [[nodiscard]] const QString &searchQuery() const { return m_searchQuery; }
+    [[nodiscard]] const QString &selectedCategory() const { return m_selectedCategory; }
+    [[nodiscard]] bool favouritesOnly() const { return m_favouritesOnly; }
+    [[nodiscard]] const QString &sortBy() const { return m_sortBy; }
+    [[nodiscard]] bool isDarkMode() const { return m_isDarkMode; }
+    [[nodiscard]] bool isLoading() const { return m_isLoading; }
+    [[nodiscard]] int totalCount() const { return m_totalCount; }
+    [[nodiscard]] int favCount() const { return m_favCount; }
+    [[nodiscard]] int ytCount() const { return m_ytCount; }
+    [[nodiscard]] int catCount() const { return m_catCount; }
+    // Rows of the last load that could not be read (left out of everything above).
+    [[nodiscard]] int unreadableCount() const { return m_unreadableCount; }
+    // What to tell the user about those rows once the window is up; empty when every row was read.
+    [[nodiscard]] QString loadWarning() const;
+    [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
+    [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
+    [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
+    [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
+
+    // Settings: set, re-filter, notify. None touches the database.
+    Q_INVOKABLE void setSearch(const QString &text);
+    Q_INVOKABLE void setCategory(const QString &name);
+    Q_INVOKABLE void setSortBy(const QString &key);
+    Q_INVOKABLE void setFavouritesOnly(bool value);
+    Q_INVOKABLE void toggleDarkMode();
+
+    // Changes to the library: database operation, the row re-read (or everything, for the last
+    // two), one notification. A database error propagates before the state in memory changes.
+    QCoro::Task<> addReference(Reference reference);
+    QCoro::Task<> updateReference(Reference reference);
+    QCoro::Task<> deleteReference(QString id);
+    QCoro::Task<> toggleFavourite(Reference reference);
+    QCoro::Task<> bulkImport(QList<Reference> references);
+    QCoro::Task<> resetToDefaults();
+
+    // Queries (no notification).
+    [[nodiscard]] QList<Reference> getFavourites() const;
+    QCoro::Task<QStringList> getCategories();
+    // Category name and number of references, largest first, the same as
+    // DatabaseService::getCategoryCounts gives; kept with the library, so reading it costs nothing.
+    [[nodiscard]] const CategoryCounts &getCategoryCounts() const { return m_categoryCounts; }
+    Q_INVOKABLE [[nodiscard]] QColor colorForCategory(const QString &name) const;
+
+    QCoro::Task<> init();
+    QCoro::Task<> refreshCategoryColors();
+    // Reloads the references and the category colours and notifies once, without the loading
+    // state of init: for changes written past these operations (the category manager's).
+    QCoro::Task<> reloadLibrary();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void notify();
+    QCoro::Task<> _loadAll();
+    // After a write of the reference with this id (gone: deleted): reads its row back and patches
+    // the state with it, or reads the whole library where that cannot do.
+    QCoro::Task<> _afterWrite(QString id, bool gone);
+    // Brings the reference with this id in line with its row as just read (none: it is gone).
+    // False, changing nothing, where one row cannot tell where the reference now belongs: then
+    // only a full reload can.
+    [[nodiscard]] bool _patch(const QString &id, const ReferenceLoad &row);
+    void _updateStatistics();
+    [[nodiscard]] LibraryIndex::Filter _filter() const;
+    // previousLibrary: the library before a reload, for the list models to tell what changed.
+    void _applyFilters(const QList<Reference> *previousLibrary = nullptr);
+    QCoro::Task<> _loadCategoryColors();
+
+    DatabaseService &m_database;
+    QList<Reference> m_allReferences;
+    // The library before the last reload, released after the next notification (see notify).
+    QList<Reference> m_replacedLibrary;
+    ReferenceListModel *m_filtered;
+    ReferenceListModel *m_favourites;
+    std::unique_ptr<LibraryIndex> m_index;
+    QString m_searchQuery;
+    QString m_selectedCategory = QStringLiteral("All");
+    bool m_favouritesOnly = false;
+    QString m_sortBy = QStringLiteral("newest");
+    bool m_isDarkMode = true;
+    bool m_isLoading = false;
+    int m_totalCount = 0;
+    int m_favCount = 0;
+    int m_ytCount = 0;
+    int m_catCount = 0;
+    int m_unreadableCount = 0;
+    // A write is not in the library in memory (reading its row back failed).
+    bool m_libraryStale = false;
+    CategoryCounts m_categoryCounts;
+    QHash<QString, QColor> m_categoryColors;
+};

@@ -1,0 +1,506 @@
+#include "library/library_index.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace {
+
+// Up to eight code units of a lower-cased title as one number that orders as the titles do as
+// far as it reaches: a unit below 0xFE counts one more than itself, 0 marks the end, and the first
+// unit from 0xFE up ends the key as 0xFF. Equal keys need the whole titles compared.
+quint64 titleKey(QStringView lowered)
+{
+    quint64 key = 0;
+    int used = 0;
+    for (; used < 8 && used < lowered.size(); ++used) {
+        const char16_t unit = lowered.at(used).unicode();
+        if (unit >= 0xFE) {
+            key = (key << 8) | 0xFF;
+            ++used;
+            break;
+        }
+        key = (key << 8) | static_cast<quint64>(unit + 1);
+    }
+    // Left-align what was read. An empty title reads nothing: its key is 0, and shifting by all 64
+    // bits would be undefined.
+    return used == 0 ? 0 : key << (8 * (8 - used));
+}
+
+quint64 titleKeyOf(const QString &title)
+{
+    // Plain ASCII lowers unit by unit; anything else takes the full lower-casing, which may
+    // change the length.
+    std::array<char16_t, 8> head {};
+    const qsizetype length = std::min<qsizetype>(8, title.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = title.at(i).unicode();
+        if (unit >= 0x80)
+            return titleKey(title.toLower());
+        head[i] = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+    }
+    return titleKey(QStringView(head.data(), length));
+}
+
+} // namespace
+
+LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
+{
+    if (key == QLatin1String("oldest"))
+        return SortKey::Oldest;
+    if (key == QLatin1String("title"))
+        return SortKey::Title;
+    if (key == QLatin1String("category"))
+        return SortKey::Category;
+    if (key == QLatin1String("favourite"))
+        return SortKey::Favourite;
+    return SortKey::Newest;
+}
+
+LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
+{
+    return { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), 0,
+        reference.isYouTube(), reference.isFavourite() };
+}
+
+LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
+{
+    const bool created = old.createdAt() != changed.createdAt();
+    return { created, created, old.title() != changed.title(), old.category() != changed.category(),
+        old.isFavourite() != changed.isFavourite() };
+}
+
+void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing)
+{
+    // A reload usually brings the same rows in the same order (a favourite toggled, one edit):
+    // rows are matched by position first, by id otherwise. While every row keeps its position,
+    // the sort orders stay valid except for keys that a changed row touches.
+    bool sameLayout = library.size() == m_entries.size();
+    SortKeys stale {};
+    QHash<QString, qsizetype> previous;
+    const auto oldRowOf = [&](qsizetype row, const QString &id) -> qsizetype {
+        if (row < m_entries.size() && m_entries.at(row).reference.id() == id)
+            return row;
+        sameLayout = false;
+        if (previous.isEmpty() && !m_entries.isEmpty()) {
+            previous.reserve(m_entries.size());
+            for (qsizetype i = 0; i < m_entries.size(); ++i)
+                previous.insert(m_entries.at(i).reference.id(), i);
+        }
+        return previous.value(id, -1);
+    };
+
+    QList<Entry> entries;
+    entries.reserve(library.size());
+    std::vector<size_t> idHashes;
+    idHashes.reserve(library.size());
+    SearchText text;
+    text.clear(library.size());
+    m_statistics = {};
+    m_categoryIds.clear();
+    m_categoryNames.clear();
+    m_categorySizes.clear();
+    m_categoryCounts.clear();
+    auto missing = categoryMissing.cbegin();
+    for (qsizetype row = 0; row < library.size(); ++row) {
+        const Reference &reference = library.at(row);
+        const qsizetype oldRow = oldRowOf(row, reference.id());
+        Entry *old = oldRow >= 0 ? &m_entries[oldRow] : nullptr;
+        if (old && old->reference == reference) {
+            // Copied, not moved: the old entries must stay whole until the lookup by id is built.
+            Entry entry = *old;
+            // The fresh record replaces the equal old one, so only one copy of the library stays alive.
+            entry.reference = reference;
+            entries.append(std::move(entry));
+            text.appendFrom(m_text, oldRow);
+        } else {
+            if (old && sameLayout) {
+                const SortKeys affected = keysAffected(old->reference, reference);
+                for (size_t key = 0; key < stale.size(); ++key)
+                    stale[key] = stale[key] || affected[key];
+            }
+            entries.append(makeEntry(reference));
+            text.append(reference);
+        }
+        Entry &entry = entries.last();
+        idHashes.push_back(qHash(reference.id()));
+        entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
+        if (entry.categoryMissing)
+            ++missing;
+        entry.category = internCategory(reference.category());
+        count(entry, 1);
+    }
+
+    m_entries = std::move(entries);
+    m_idHashes = std::move(idHashes);
+    m_text = std::move(text);
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (!sameLayout || stale[key])
+            m_orders[key].reset();
+    }
+    m_lastFilter.reset();
+    m_lastResult.clear();
+}
+
+int LibraryIndex::internCategory(const QString &name)
+{
+    auto id = m_categoryIds.constFind(name);
+    if (id == m_categoryIds.cend()) {
+        id = m_categoryIds.insert(name, static_cast<int>(m_categoryNames.size()));
+        m_categoryNames.append(name);
+        m_categorySizes.push_back(0);
+        m_categoryCounts.push_back(0);
+    }
+    return *id;
+}
+
+void LibraryIndex::count(const Entry &entry, int delta)
+{
+    m_statistics.favourites += entry.favourite ? delta : 0;
+    m_statistics.youTube += entry.youTube ? delta : 0;
+    int &size = m_categorySizes[entry.category];
+    m_statistics.categories += (size == 0 ? 1 : 0);
+    size += delta;
+    m_statistics.categories -= (size == 0 ? 1 : 0);
+    if (!entry.categoryMissing)
+        m_categoryCounts[entry.category] += delta;
+}
+
+CategoryCounts LibraryIndex::categoryCounts() const
+{
+    CategoryCounts counts;
+    for (size_t id = 0; id < m_categoryCounts.size(); ++id) {
+        if (m_categoryCounts[id] > 0)
+            counts.append({ m_categoryNames.at(static_cast<qsizetype>(id)), m_categoryCounts[id] });
+    }
+    std::sort(counts.begin(), counts.end(),
+        [](const auto &a, const auto &b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+    return counts;
+}
+
+qsizetype LibraryIndex::positionOf(const QString &id) const
+{
+    const size_t hash = qHash(id);
+    for (size_t i = 0; i < m_idHashes.size(); ++i) {
+        if (m_idHashes[i] == hash && m_entries.at(static_cast<qsizetype>(i)).reference.id() == id)
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+namespace {
+
+// Takes position out of rows; with shift, the positions after it move down one (it left the library).
+void dropPosition(QList<int> &rows, int position, bool shift)
+{
+    int *data = rows.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int row = data[i];
+        if (row != position)
+            data[kept++] = shift && row > position ? row - 1 : row;
+    }
+    rows.resize(kept);
+}
+
+// The positions from position on move up one (a reference came in there).
+void shiftFrom(QList<int> &rows, int position)
+{
+    for (int &row : rows) {
+        if (row >= position)
+            ++row;
+    }
+}
+
+} // namespace
+
+void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categoryMissing)
+{
+    const int position = static_cast<int>(at);
+    Entry entry = makeEntry(reference);
+    entry.categoryMissing = categoryMissing;
+    entry.category = internCategory(reference.category());
+    count(entry, 1);
+    m_entries.insert(position, std::move(entry));
+    m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    m_text.insert(position, reference);
+    if (position + 1 < m_entries.size()) {
+        for (std::optional<QList<int>> &order : m_orders) {
+            if (order)
+                shiftFrom(*order, position);
+        }
+        shiftFrom(m_lastResult, position);
+    }
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (m_orders[key])
+            insertSorted(*m_orders[key], static_cast<SortKey>(key), position);
+    }
+    if (m_lastFilter && passes(position, *m_lastFilter))
+        insertSorted(m_lastResult, sortKeyFor(m_lastFilter->sortBy), position);
+}
+
+void LibraryIndex::replace(qsizetype at, const Reference &reference, bool categoryMissing)
+{
+    const int position = static_cast<int>(at);
+    Entry &entry = m_entries[position];
+    if (entry.reference == reference && entry.categoryMissing == categoryMissing) {
+        entry.reference = reference; // keeps one copy of the record alive
+        return;
+    }
+    const SortKeys affected = keysAffected(entry.reference, reference);
+    const bool wasShown = m_lastFilter && passes(position, *m_lastFilter);
+    count(entry, -1);
+    entry = makeEntry(reference);
+    entry.categoryMissing = categoryMissing;
+    entry.category = internCategory(reference.category());
+    count(entry, 1);
+    m_text.replace(position, reference);
+
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (m_orders[key] && affected[key]) {
+            dropPosition(*m_orders[key], position, false);
+            insertSorted(*m_orders[key], static_cast<SortKey>(key), position);
+        }
+    }
+    if (m_lastFilter) {
+        const bool shown = passes(position, *m_lastFilter);
+        const SortKey key = sortKeyFor(m_lastFilter->sortBy);
+        if (wasShown && (!shown || affected[static_cast<size_t>(key)]))
+            dropPosition(m_lastResult, position, false);
+        if (shown && (!wasShown || affected[static_cast<size_t>(key)]))
+            insertSorted(m_lastResult, key, position);
+    }
+}
+
+void LibraryIndex::remove(qsizetype at)
+{
+    const int position = static_cast<int>(at);
+    count(m_entries.at(position), -1);
+    m_entries.remove(position);
+    m_idHashes.erase(m_idHashes.begin() + position);
+    m_text.remove(position);
+    for (std::optional<QList<int>> &order : m_orders) {
+        if (order)
+            dropPosition(*order, position, true);
+    }
+    dropPosition(m_lastResult, position, true);
+}
+
+bool LibraryIndex::before(SortKey key, int a, int b)
+{
+    Entry &x = m_entries[a];
+    Entry &y = m_entries[b];
+    switch (key) {
+    case SortKey::Newest:
+        if (x.created != y.created)
+            return x.created > y.created;
+        break;
+    case SortKey::Oldest:
+        if (x.created != y.created)
+            return x.created < y.created;
+        break;
+    case SortKey::Title:
+        if (x.titleKey != y.titleKey)
+            return x.titleKey < y.titleKey;
+        if (const int compared = lowerTitle(x).compare(lowerTitle(y)); compared != 0)
+            return compared < 0;
+        break;
+    case SortKey::Category:
+        if (x.category != y.category)
+            return m_categoryNames.at(x.category) < m_categoryNames.at(y.category);
+        break;
+    case SortKey::Favourite:
+        if (x.favourite != y.favourite)
+            return x.favourite;
+        break;
+    }
+    return a < b;
+}
+
+void LibraryIndex::insertSorted(QList<int> &rows, SortKey key, int position)
+{
+    const auto at = std::lower_bound(
+        rows.begin(), rows.end(), position, [&](int row, int value) { return before(key, row, value); });
+    rows.insert(at, position);
+}
+
+const QString &LibraryIndex::lowerTitle(Entry &entry)
+{
+    if (entry.lowerTitle.isNull())
+        entry.lowerTitle = entry.reference.title().toLower();
+    return entry.lowerTitle;
+}
+
+QList<int> LibraryIndex::titleOrder()
+{
+    std::vector<std::pair<quint64, int>> keys(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        keys[i] = { m_entries[i].titleKey, i };
+    std::sort(keys.begin(), keys.end());
+    QList<int> order(m_entries.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].second;
+    // Titles whose keys are equal are ordered in full; equal titles keep the load order.
+    for (size_t start = 0; start < keys.size();) {
+        size_t end = start + 1;
+        while (end < keys.size() && keys[end].first == keys[start].first)
+            ++end;
+        if (end - start > 1) {
+            std::sort(order.begin() + start, order.begin() + end, [&](int a, int b) {
+                const int compared = lowerTitle(m_entries[a]).compare(lowerTitle(m_entries[b]));
+                return compared != 0 ? compared < 0 : a < b;
+            });
+        }
+        start = end;
+    }
+    return order;
+}
+
+QList<int> LibraryIndex::categoryOrder() const
+{
+    // A few distinct names: rank them, then place every row by its rank (equal categories keep
+    // the load order).
+    QList<int> byName(m_categoryNames.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return m_categoryNames[a] < m_categoryNames[b]; });
+    std::vector<qsizetype> start(m_categoryNames.size() + 1, 0);
+    std::vector<int> rank(m_categoryNames.size());
+    for (int i = 0; i < byName.size(); ++i)
+        rank[byName[i]] = i;
+    for (const Entry &entry : m_entries)
+        ++start[rank[entry.category] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    QList<int> order(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        order[start[rank[m_entries[i].category]]++] = i;
+    return order;
+}
+
+const QList<int> &LibraryIndex::orderFor(SortKey key)
+{
+    std::optional<QList<int>> &order = m_orders[static_cast<size_t>(key)];
+    if (order)
+        return *order;
+    QList<int> indices(m_entries.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    const QList<Entry> &e = m_entries;
+    switch (key) {
+    case SortKey::Newest:
+    case SortKey::Oldest: {
+        // The times side by side: sorting them is far quicker than chasing every entry. Equal
+        // times keep the load order.
+        std::vector<std::pair<qint64, int>> times(e.size());
+        for (int i = 0; i < e.size(); ++i)
+            times[i] = { key == SortKey::Newest ? -e[i].created : e[i].created, i };
+        std::sort(times.begin(), times.end());
+        for (int i = 0; i < e.size(); ++i)
+            indices[i] = times[i].second;
+        break;
+    }
+    case SortKey::Title:
+        indices = titleOrder();
+        break;
+    case SortKey::Category:
+        indices = categoryOrder();
+        break;
+    case SortKey::Favourite:
+        std::stable_partition(indices.begin(), indices.end(), [&](int a) { return e[a].favourite; });
+        break;
+    }
+    order = std::move(indices);
+    return *order;
+}
+
+int LibraryIndex::categoryIdFor(const Filter &filter) const
+{
+    return filter.category == QLatin1String("All") ? kAnyCategory : m_categoryIds.value(filter.category, kNoCategory);
+}
+
+bool LibraryIndex::passesSettings(const Entry &entry, int categoryId, bool favouritesOnly)
+{
+    if (categoryId != kAnyCategory && entry.category != categoryId)
+        return false;
+    return !favouritesOnly || entry.favourite;
+}
+
+bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
+{
+    for (const QString *field : { &r.title(), &r.tags(), &r.category(), &r.description(), &r.url() }) {
+        if (field->toLower().contains(loweredQuery))
+            return true;
+    }
+    return false;
+}
+
+bool LibraryIndex::passes(int position, const Filter &filter) const
+{
+    const Entry &entry = m_entries.at(position);
+    if (!passesSettings(entry, categoryIdFor(filter), filter.favouritesOnly))
+        return false;
+    if (filter.query.isEmpty())
+        return true;
+    const QString loweredQuery = filter.query.toLower();
+    if (loweredQuery.contains(QChar(0)))
+        return fieldsMatch(entry.reference, loweredQuery);
+    return m_text.contains(position, loweredQuery.toUtf8());
+}
+
+QList<int> LibraryIndex::apply(const Filter &filter)
+{
+    const bool sameSettings = m_lastFilter && m_lastFilter->category == filter.category
+        && m_lastFilter->favouritesOnly == filter.favouritesOnly && m_lastFilter->sortBy == filter.sortBy;
+    // Every change since keeps the last result current.
+    if (sameSettings && m_lastFilter->query == filter.query)
+        return m_lastResult;
+
+    const QString loweredQuery = filter.query.toLower();
+    const QByteArray needle = loweredQuery.toUtf8();
+    // A query holding a NUL could match across the field separators: such a query tests each field.
+    const bool plainQuery = !loweredQuery.contains(QChar(0));
+    // While only the query grows (typing), every match is among the previous matches, in order.
+    // Testing them one by one costs a few times more per reference than the one pass over all
+    // text, so it pays only when they are a small part of the library: not after an empty
+    // query (the first key, a paste into an empty field), nor after a query that matched much.
+    const bool narrowing = plainQuery && sameSettings && !m_lastFilter->query.isEmpty()
+        && filter.query.startsWith(m_lastFilter->query) && m_lastResult.size() * 4 <= m_entries.size();
+
+    QList<int> result;
+    if (narrowing) {
+        result.reserve(m_lastResult.size());
+        for (int index : std::as_const(m_lastResult)) {
+            if (m_text.contains(index, needle))
+                result.append(index);
+        }
+    } else {
+        const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
+        const int categoryId = categoryIdFor(filter);
+        // One pass over the whole text.
+        const std::vector<char> matched
+            = !needle.isEmpty() && plainQuery ? m_text.matches(needle) : std::vector<char>();
+        result.reserve(order.size());
+        for (int index : order) {
+            const Entry &entry = m_entries.at(index);
+            if (!passesSettings(entry, categoryId, filter.favouritesOnly))
+                continue;
+            if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
+                continue;
+            result.append(index);
+        }
+    }
+
+    m_lastFilter = filter;
+    m_lastResult = result;
+    return result;
+}
+
+QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
+{
+    QList<int> favourites;
+    for (int row : rows) {
+        if (m_entries.at(row).favourite)
+            favourites.append(row);
+    }
+    return favourites;
+}

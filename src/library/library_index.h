@@ -1,0 +1,108 @@
+#pragma once
+
+#include "library/search_text.h"
+#include "models/reference.h"
+#include "storage/database_service.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+// What filtering and sorting need of each reference, computed once when the library loads and
+// kept up to date by each change of one reference: the search text, sort keys, interned
+// categories, the statistics and the category counts, and the whole library's order under each
+// sort key, made on first use and then kept.
+class LibraryIndex
+{
+public:
+    enum class SortKey { Newest, Oldest, Title, Category, Favourite };
+    [[nodiscard]] static SortKey sortKeyFor(const QString &key);
+
+    struct Filter
+    {
+        QString category; // "All" for none
+        bool favouritesOnly = false;
+        QString query; // as typed; matched lower-cased
+        QString sortBy;
+        bool operator==(const Filter &) const = default;
+    };
+
+    struct Statistics
+    {
+        int favourites = 0;
+        int youTube = 0;
+        int categories = 0; // distinct
+    };
+
+    // Takes the freshly loaded library (in load order) and the positions of the references whose
+    // stored category is missing (ReferenceLoad::categoryMissing).
+    void rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing = {});
+    // The same change as made to the library rebuilt from, at one position. Built orders and the
+    // last result follow it, so the next apply of the same filter costs nothing.
+    void insert(qsizetype position, const Reference &reference, bool categoryMissing = false);
+    void replace(qsizetype position, const Reference &reference, bool categoryMissing = false);
+    void remove(qsizetype position);
+    // The position of the reference with this id, or -1.
+    [[nodiscard]] qsizetype positionOf(const QString &id) const;
+
+    [[nodiscard]] const Statistics &statistics() const { return m_statistics; }
+    // The number of references of every category that has any, as a grouped count over the stored
+    // column gives it (a reference whose stored category is missing counts under no name); largest
+    // count first, then by name.
+    [[nodiscard]] CategoryCounts categoryCounts() const;
+    // The rows (positions in the library) passing the filter, in sort order.
+    [[nodiscard]] QList<int> apply(const Filter &filter);
+    // Those of the rows that are favourites, in the same order.
+    [[nodiscard]] QList<int> favouritesAmong(const QList<int> &rows) const;
+
+private:
+    struct Entry
+    {
+        Reference reference;
+        QString lowerTitle; // made when equal title keys need it (null until then)
+        quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
+        qint64 created = 0;
+        int category = 0; // index into m_categoryNames
+        bool youTube = false;
+        bool favourite = false;
+        bool categoryMissing = false;
+    };
+    using SortKeys = std::array<bool, 5>; // indexed by SortKey
+
+    [[nodiscard]] static Entry makeEntry(const Reference &reference);
+    // The sort keys whose order a change from old to changed can move.
+    [[nodiscard]] static SortKeys keysAffected(const Reference &old, const Reference &changed);
+
+    static constexpr int kAnyCategory = -1; // "All"
+    static constexpr int kNoCategory = -2; // a name no reference has
+    [[nodiscard]] int categoryIdFor(const Filter &filter) const;
+    [[nodiscard]] int internCategory(const QString &name);
+    void count(const Entry &entry, int delta);
+    [[nodiscard]] static bool passesSettings(const Entry &entry, int categoryId, bool favouritesOnly);
+    [[nodiscard]] bool passes(int position, const Filter &filter) const;
+    [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
+    const QList<int> &orderFor(SortKey key);
+    [[nodiscard]] static const QString &lowerTitle(Entry &entry);
+    [[nodiscard]] QList<int> titleOrder();
+    [[nodiscard]] QList<int> categoryOrder() const;
+    // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
+    [[nodiscard]] bool before(SortKey key, int a, int b);
+    void insertSorted(QList<int> &rows, SortKey key, int position);
+
+    QList<Entry> m_entries;
+    std::vector<size_t> m_idHashes; // per entry, to find one by id without touching the entries
+    SearchText m_text;
+    std::array<std::optional<QList<int>>, 5> m_orders;
+    Statistics m_statistics;
+    QHash<QString, int> m_categoryIds;
+    QStringList m_categoryNames;
+    std::vector<int> m_categorySizes; // per category id: references filed under it
+    std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
+    // The last result, so a query that only grows narrows it instead of scanning everything.
+    std::optional<Filter> m_lastFilter;
+    QList<int> m_lastResult;
+};

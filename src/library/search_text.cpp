@@ -1,0 +1,206 @@
+#include "library/search_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <numeric>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first place of needle in haystack, or null. Searches run on every keystroke over tens of
+// megabytes: sixteen places at a time are tested for the needle's first and last byte together,
+// and only those passing both are compared in full (a few times quicker than memmem here).
+const char *findBytes(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+{
+    if (needleLength == 0)
+        return haystack;
+    if (needleLength > length)
+        return nullptr;
+    if (needleLength == 1)
+        return static_cast<const char *>(std::memchr(haystack, needle[0], static_cast<size_t>(length)));
+    const qsizetype lastOffset = needleLength - 1;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[lastOffset]);
+    for (; i + lastOffset + 16 <= length; i += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + lastOffset));
+        auto candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+        while (candidates != 0) {
+            const qsizetype at = i + std::countr_zero(candidates);
+            if (std::memcmp(haystack + at + 1, needle + 1, static_cast<size_t>(needleLength - 2)) == 0)
+                return haystack + at;
+            candidates &= candidates - 1;
+        }
+    }
+#endif
+    // The rest (or all, without SSE2): each occurrence of the first byte.
+    while (i + needleLength <= length) {
+        const auto *at = static_cast<const char *>(
+            std::memchr(haystack + i, needle[0], static_cast<size_t>(length - needleLength - i + 1)));
+        if (!at)
+            return nullptr;
+        if (std::memcmp(at + 1, needle + 1, static_cast<size_t>(needleLength - 1)) == 0)
+            return at;
+        i = at - haystack + 1;
+    }
+    return nullptr;
+}
+
+// Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
+// lowered in place without temporaries.
+void appendLowered(QByteArray &buffer, const QString &field)
+{
+    const qsizetype start = buffer.size();
+    buffer.resize(start + field.size() + 1);
+    char *out = buffer.data() + start;
+    for (const QChar c : field) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80) {
+            buffer.resize(start);
+            buffer.append(field.toLower().toUtf8()).append('\0');
+            return;
+        }
+        *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+    }
+    *out = '\0';
+}
+
+} // namespace
+
+void SearchText::clear(qsizetype references)
+{
+    m_text.clear();
+    m_text.reserve(references * 320);
+    m_spans.clear();
+    m_spans.reserve(static_cast<size_t>(references));
+    m_order.clear();
+    m_order.reserve(static_cast<size_t>(references));
+    m_blank = 0;
+}
+
+SearchText::Span SearchText::write(const Reference &reference)
+{
+    Span span { m_text.size(), 0 };
+    appendLowered(m_text, reference.title());
+    appendLowered(m_text, reference.tags());
+    appendLowered(m_text, reference.category());
+    appendLowered(m_text, reference.description());
+    appendLowered(m_text, reference.url());
+    span.length = m_text.size() - span.offset;
+    return span;
+}
+
+void SearchText::append(const Reference &reference)
+{
+    m_order.push_back(static_cast<int>(m_spans.size()));
+    m_spans.push_back(write(reference));
+}
+
+void SearchText::appendFrom(const SearchText &other, qsizetype position)
+{
+    const Span &span = other.m_spans[static_cast<size_t>(position)];
+    m_order.push_back(static_cast<int>(m_spans.size()));
+    m_spans.push_back({ m_text.size(), span.length });
+    m_text.append(other.m_text.constData() + span.offset, span.length);
+}
+
+void SearchText::insert(qsizetype position, const Reference &reference)
+{
+    for (int &each : m_order) {
+        if (each >= position)
+            ++each;
+    }
+    m_order.push_back(static_cast<int>(position));
+    m_spans.insert(m_spans.begin() + position, write(reference));
+}
+
+void SearchText::replace(qsizetype position, const Reference &reference)
+{
+    Span &span = m_spans[static_cast<size_t>(position)];
+    const Span written = write(reference);
+    if (written.length <= span.length) {
+        // It fits where the old text was: moved there, the rest blanked.
+        char *place = m_text.data() + span.offset;
+        std::memcpy(place, m_text.constData() + written.offset, static_cast<size_t>(written.length));
+        std::memset(place + written.length, 0, static_cast<size_t>(span.length - written.length));
+        m_blank += span.length - written.length;
+        m_text.truncate(written.offset);
+        span.length = written.length;
+    } else {
+        blank(span);
+        span = written;
+        m_order.erase(std::find(m_order.begin(), m_order.end(), static_cast<int>(position)));
+        m_order.push_back(static_cast<int>(position));
+    }
+    compact();
+}
+
+void SearchText::remove(qsizetype position)
+{
+    blank(m_spans[static_cast<size_t>(position)]);
+    m_spans.erase(m_spans.begin() + position);
+    m_order.erase(std::find(m_order.begin(), m_order.end(), static_cast<int>(position)));
+    for (int &each : m_order) {
+        if (each > position)
+            --each;
+    }
+    compact();
+}
+
+void SearchText::blank(const Span &span)
+{
+    std::memset(m_text.data() + span.offset, 0, static_cast<size_t>(span.length));
+    m_blank += span.length;
+}
+
+void SearchText::compact()
+{
+    // Rewriting costs one copy of the live text, so doing it only once half is blank keeps the
+    // cost per change constant on average.
+    if (m_blank * 2 <= m_text.size())
+        return;
+    QByteArray text;
+    text.reserve(m_text.size() - m_blank);
+    for (Span &span : m_spans) {
+        const qsizetype offset = text.size();
+        text.append(m_text.constData() + span.offset, span.length);
+        span.offset = offset;
+    }
+    m_text = std::move(text);
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_blank = 0;
+}
+
+bool SearchText::contains(qsizetype position, const QByteArray &needle) const
+{
+    const Span &span = m_spans[static_cast<size_t>(position)];
+    return findBytes(m_text.constData() + span.offset, span.length, needle.constData(), needle.size()) != nullptr;
+}
+
+std::vector<char> SearchText::matches(const QByteArray &needle) const
+{
+    // Each hit marks its reference and skips to the end of that reference's text.
+    std::vector<char> matched(m_spans.size(), 0);
+    const char *start = m_text.constData();
+    const char *end = start + m_text.size();
+    const char *from = start;
+    size_t owner = 0; // into m_order
+    while (from < end) {
+        const char *hit = findBytes(from, end - from, needle.constData(), needle.size());
+        if (!hit)
+            break;
+        const qsizetype offset = hit - start;
+        while (owner + 1 < m_order.size() && m_spans[static_cast<size_t>(m_order[owner + 1])].offset <= offset)
+            ++owner;
+        const Span &span = m_spans[static_cast<size_t>(m_order[owner])];
+        matched[static_cast<size_t>(m_order[owner])] = 1;
+        from = std::max(hit + 1, start + span.offset + span.length);
+    }
+    return matched;
+}

@@ -1,0 +1,136 @@
+#include "screens/home/home_screen.h"
+
+#include "library/app_state.h"
+#include "library/storage_error_text.h"
+#include "models/log.h"
+#include "platform/platform.h"
+#include "ui/flow_guard.h"
+#include "ui/start_flow.h"
+#include "ui/toast.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+HomeScreenState::HomeScreenState(QObject *parent)
+    : QObject(parent)
+    , m_quickPasteDialog(new DialogRequest(this))
+{
+}
+
+void HomeScreenState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT appStateChanged();
+}
+
+void HomeScreenState::selectTab(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    if (m_selectedTab != index) {
+        m_selectedTab = index;
+        Q_EMIT selectedTabChanged();
+    }
+    if (m_searchMode)
+        _clearSearch();
+}
+
+void HomeScreenState::_activateSearch()
+{
+    if (!m_searchMode) {
+        m_searchMode = true;
+        Q_EMIT searchModeChanged();
+    }
+    Q_EMIT searchFocusRequested();
+}
+
+void HomeScreenState::_clearSearch()
+{
+    if (!m_searchText.isEmpty()) {
+        m_searchText.clear();
+        Q_EMIT searchTextChanged();
+    }
+    if (m_appState)
+        m_appState->setSearch(QString());
+    if (m_searchMode) {
+        m_searchMode = false;
+        Q_EMIT searchModeChanged();
+    }
+    Q_EMIT searchFocusReleased();
+}
+
+void HomeScreenState::setSearchText(const QString &text)
+{
+    if (m_searchText != text) {
+        m_searchText = text;
+        Q_EMIT searchTextChanged();
+    }
+    // Every change reaches the filter as typed: no delay, trimming or minimum length.
+    if (m_appState)
+        m_appState->setSearch(text);
+}
+
+void HomeScreenState::onCategoryReferencesMoved()
+{
+    m_categoryReferencesMoved = true;
+}
+
+void HomeScreenState::onCategoryScreenClosed()
+{
+    startFlow(lcDb(), "Refresh after the category manager", _refreshAfterCategoryScreen());
+}
+
+QCoro::Task<> HomeScreenState::_refreshAfterCategoryScreen()
+{
+    if (!m_appState)
+        co_return;
+    AppState *appState = m_appState;
+    // The cards and the bar's counts would otherwise show references under a deleted category.
+    const bool reload = std::exchange(m_categoryReferencesMoved, false);
+    try {
+        if (reload)
+            co_await appState->reloadLibrary();
+        else
+            co_await appState->refreshCategoryColors();
+    } catch (const std::exception &error) {
+        // The lists stay as they were; the user should still hear of it.
+        Toast::instance()->show(StorageErrorText::report(
+            reload ? u"Could not reload the library"_s : u"Could not load category colours"_s, error));
+    }
+}
+
+void HomeScreenState::quickPaste()
+{
+    startFlow(lcUi(), "Quick paste", _quickPaste());
+}
+
+std::optional<QString> HomeScreenState::clipboardAddress()
+{
+    // An unreadable clipboard holds no address.
+    const std::optional<QString> text = Platform::clipboard().readText();
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.startsWith(u"http://"_s) || trimmed.startsWith(u"https://"_s))
+        return trimmed;
+    return std::nullopt;
+}
+
+QCoro::Task<> HomeScreenState::_quickPaste()
+{
+    // A second press while the dialog is open would only stack a second page on its answer.
+    if (m_quickPasteDialog->pending())
+        co_return;
+    const FlowGuard guard { this };
+    std::optional<QString> address = clipboardAddress();
+    if (!address) {
+        const std::optional<QVariant> answer = co_await m_quickPasteDialog->ask();
+        if (!guard.alive())
+            co_return;
+        if (answer)
+            address = answer->toString();
+    }
+    if (address && !address->isEmpty())
+        Q_EMIT addPageRequested(*address);
+}

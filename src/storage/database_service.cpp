@@ -1,0 +1,400 @@
+#include "storage/database_service.h"
+
+#include "models/log.h"
+#include "models/seed_data.h"
+#include "storage/reference_row_reader.h"
+#include "storage/sqlite_statement.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QSet>
+#include <limits>
+#include <sqlite3.h>
+
+namespace {
+
+// %1: what happens to a row with the same name ("IGNORE" or "REPLACE").
+const QString kInsertCategory = QStringLiteral("INSERT OR %1 INTO categories (name, color_hex) VALUES (?, ?)");
+
+qsizetype countRows(sqlite3 *connection)
+{
+    SqliteStatement statement(connection, QStringLiteral("SELECT count(*) FROM refs"));
+    return statement.step() ? statement.columnInt64(0) : 0;
+}
+
+// The rows of refs that the last full read could not read, by rowid (their id may be what is
+// wrong). It lives in the connection's temporary database, never in the file: queries that count
+// or change references leave these rows out, so the window agrees with what was loaded and no
+// write of ours touches a row the user cannot see.
+const QString kCreateUnread = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS unread_refs (row INTEGER PRIMARY KEY)");
+const QString kReadableOnly = QStringLiteral("rowid NOT IN (SELECT row FROM temp.unread_refs)");
+
+void rememberUnreadRows(sqlite3 *connection, const QList<qint64> &rows)
+{
+    // A deferred transaction that writes only the temporary database takes no lock on the file.
+    SqliteStatement(connection, QStringLiteral("BEGIN")).run();
+    try {
+        SqliteStatement(connection, QStringLiteral("DELETE FROM temp.unread_refs")).run();
+        SqliteStatement insert(connection, QStringLiteral("INSERT INTO temp.unread_refs (row) VALUES (?)"));
+        for (const qint64 row : rows) {
+            insert.bind(1, row);
+            insert.run();
+        }
+        SqliteStatement(connection, QStringLiteral("COMMIT")).run();
+    } catch (...) {
+        sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+// Reads every row of refs on the database thread straight into records. A row that cannot be
+// read is logged, counted and left in the file as it is.
+ReferenceLoad readAllReferences(sqlite3 *connection)
+{
+    ReferenceLoad load;
+    QList<qint64> unread;
+    {
+        SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs ORDER BY sl ASC"));
+        const ReferenceRowReader reader(statement);
+        load.references.reserve(countRows(connection));
+        QString problem;
+        while (statement.step()) {
+            if (std::optional<Reference> reference = reader.read(statement, problem)) {
+                if (reader.categoryMissing(statement))
+                    load.categoryMissing.append(load.references.size());
+                load.references.append(std::move(*reference));
+                continue;
+            }
+            const qint64 row = statement.columnInt64(0);
+            unread.append(row);
+            qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
+        }
+    }
+    rememberUnreadRows(connection, unread);
+    load.unreadable = static_cast<int>(unread.size());
+    return load;
+}
+
+// Reads the row of refs with the given id, as readAllReferences reads each row.
+ReferenceLoad readOneReference(sqlite3 *connection, const QString &id)
+{
+    SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs WHERE id = ?"));
+    statement.bind(1, id);
+    const ReferenceRowReader reader(statement);
+    ReferenceLoad load;
+    QString problem;
+    while (statement.step()) {
+        if (std::optional<Reference> reference = reader.read(statement, problem)) {
+            if (reader.categoryMissing(statement))
+                load.categoryMissing.append(load.references.size());
+            load.references.append(std::move(*reference));
+        } else {
+            ++load.unreadable;
+        }
+    }
+    return load;
+}
+
+// (Built outside the coroutine, as bulkInsertWork.)
+std::function<ReferenceLoad(sqlite3 *)> readOneReferenceWork(const QString &id)
+{
+    return [id](sqlite3 *connection) { return readOneReference(connection, id); };
+}
+
+// One INSERT of the ten columns of refs in Reference::columnNames order; `conflict` says what
+// happens to a row with the same id ("REPLACE" or "IGNORE").
+QString insertReferenceSql(const QString &conflict)
+{
+    const auto &names = Reference::columnNames();
+    return QStringLiteral("INSERT OR ") + conflict + QStringLiteral(" INTO refs (")
+        + QStringList(names.cbegin(), names.cend()).join(QStringLiteral(", ")) + QStringLiteral(") VALUES (?")
+        + QStringLiteral(", ?").repeated(qsizetype(names.size()) - 1) + QStringLiteral(")");
+}
+
+// Binds the fields of `reference` to placeholders 1 to 10, in Reference::columnNames order.
+void bindReference(SqliteStatement &statement, const Reference &reference)
+{
+    statement.bind(1, reference.id());
+    statement.bind(2, reference.sl());
+    statement.bind(3, reference.url());
+    statement.bind(4, reference.title());
+    statement.bind(5, reference.description());
+    statement.bind(6, reference.category());
+    statement.bind(7, reference.tags());
+    statement.bind(8, qint64(reference.isFavourite() ? 1 : 0));
+    statement.bind(9, reference.createdAt().toText());
+    statement.bind(10, reference.updatedAt().toText());
+}
+
+// Inserts every record all or nothing on the database thread, binding each record's fields
+// straight to one prepared statement: for a large import that is the bulk of the work.
+void insertReferences(sqlite3 *connection, const QList<Reference> &references, const QString &conflict)
+{
+    SqliteDatabase::inTransaction(connection, [&] {
+        SqliteStatement statement(connection, insertReferenceSql(conflict));
+        for (const Reference &reference : references) {
+            bindReference(statement, reference);
+            statement.run();
+        }
+    });
+}
+
+// The work of the operations below is built outside their coroutines: GCC 12 mishandles a
+// coroutine parameter moved into a lambda.
+
+std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
+{
+    return [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); };
+}
+
+// Inserts `reference` with the serial number after the largest in use.
+std::function<void(sqlite3 *)> insertReferenceWork(const Reference &reference)
+{
+    return [reference](sqlite3 *connection) {
+        // Only integers: SQLite ranks text above every number, so one sl written as text by another
+        // program would otherwise be "the largest".
+        SqliteStatement max(connection, QStringLiteral("SELECT MAX(sl) FROM refs WHERE typeof(sl) = 'integer'"));
+        const qint64 maxSl = max.step() ? max.columnInt64(0) : 0;
+        if (maxSl == std::numeric_limits<qint64>::max())
+            throw SerialNumbersExhaustedError();
+        SqliteStatement insert(connection, insertReferenceSql(QStringLiteral("REPLACE")));
+        bindReference(insert, reference);
+        insert.bind(2, maxSl + 1);
+        insert.run();
+    };
+}
+
+// Writes every field of `reference` to the row with its id.
+std::function<void(sqlite3 *)> updateReferenceWork(const Reference &reference)
+{
+    return [reference](sqlite3 *connection) {
+        QStringList assignments;
+        for (const QString &column : Reference::columnNames())
+            assignments.append(column + QStringLiteral(" = ?"));
+        SqliteStatement update(connection,
+            QStringLiteral("UPDATE refs SET ") + assignments.join(QStringLiteral(", "))
+                + QStringLiteral(" WHERE id = ?"));
+        bindReference(update, reference);
+        update.bind(11, reference.id());
+        update.run();
+    };
+}
+
+} // namespace
+
+SerialNumbersExhaustedError::SerialNumbersExhaustedError()
+    : std::runtime_error("The library has run out of serial numbers")
+{
+}
+
+DatabaseService &DatabaseService::instance()
+{
+    static DatabaseService _instance;
+    return _instance;
+}
+
+QString DatabaseService::databasePath()
+{
+    return SqliteDatabase::defaultDatabasesPath() + QStringLiteral("/nookmark.db");
+}
+
+void DatabaseService::resetForTesting()
+{
+    m_database.reset();
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
+{
+    if (m_database)
+        co_return m_database;
+    co_return co_await _initDb();
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
+{
+    SqliteDatabase::OpenOptions options;
+    options.version = 1;
+    options.onCreate = _onCreate;
+    options.onOpen = [](sqlite3 *connection) { SqliteStatement(connection, kCreateUnread).run(); };
+    auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
+    if (!m_database)
+        m_database = opened;
+    co_return m_database;
+}
+
+const QString &DatabaseService::refsTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE refs ("
+                                              "id TEXT PRIMARY KEY, "
+                                              "sl INTEGER, "
+                                              "url TEXT NOT NULL, "
+                                              "title TEXT NOT NULL, "
+                                              "description TEXT, "
+                                              "category TEXT, "
+                                              "tags TEXT, "
+                                              "is_favourite INTEGER DEFAULT 0, "
+                                              "created_at TEXT, "
+                                              "updated_at TEXT)");
+    return sql;
+}
+
+const QString &DatabaseService::categoriesTableSql()
+{
+    static const QString sql = QStringLiteral("CREATE TABLE categories ("
+                                              "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                              "name TEXT UNIQUE NOT NULL, "
+                                              "color_hex TEXT)");
+    return sql;
+}
+
+void DatabaseService::_onCreate(sqlite3 *connection)
+{
+    SqliteStatement(connection, refsTableSql()).run();
+    SqliteStatement(connection, categoriesTableSql()).run();
+    insertReferences(connection, getSeedData(), QStringLiteral("IGNORE"));
+    SqliteDatabase::inTransaction(connection, [connection] {
+        SqliteStatement insert(connection, kInsertCategory.arg(QStringLiteral("IGNORE")));
+        for (const CategoryPalette::Seed &category : CategoryPalette::seeds()) {
+            insert.bind(1, QString::fromUtf16(category.name));
+            insert.bind(2, CategoryPalette::toText(QColor::fromRgba(category.color)));
+            insert.run();
+        }
+    });
+}
+
+QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
+{
+    auto db = co_await database();
+    co_return co_await db->run<ReferenceLoad>(readAllReferences);
+}
+
+QCoro::Task<ReferenceLoad> DatabaseService::loadReference(QString id)
+{
+    auto db = co_await database();
+    co_return co_await db->run<ReferenceLoad>(readOneReferenceWork(id));
+}
+
+QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
+{
+    ReferenceLoad load = co_await loadReferences();
+    co_return std::move(load.references);
+}
+
+QCoro::Task<> DatabaseService::insertReference(Reference reference)
+{
+    auto db = co_await database();
+    co_await db->run<void>(insertReferenceWork(reference));
+}
+
+QCoro::Task<> DatabaseService::updateReference(Reference reference)
+{
+    auto db = co_await database();
+    co_await db->run<void>(updateReferenceWork(reference));
+}
+
+QCoro::Task<> DatabaseService::deleteReference(QString id)
+{
+    auto db = co_await database();
+    const QVariantList arguments { id };
+    co_await db->execute(QStringLiteral("DELETE FROM refs WHERE id = ?"), arguments);
+}
+
+QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
+{
+    auto db = co_await database();
+    const QVariantList arguments { isFavourite ? 1 : 0, Timestamp::now().toText(), id };
+    co_await db->execute(QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments);
+}
+
+QCoro::Task<> DatabaseService::deleteAll()
+{
+    auto db = co_await database();
+    co_await db->execute(QStringLiteral("DELETE FROM refs"));
+}
+
+QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
+{
+    auto db = co_await database();
+    co_await db->run<void>(bulkInsertWork(references));
+}
+
+QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
+{
+    auto db = co_await database();
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT category, COUNT(*) as cnt FROM refs WHERE ")
+        + kReadableOnly + QStringLiteral(" GROUP BY category ORDER BY cnt DESC"));
+    CategoryCounts counts;
+    const int name = result.columnIndex(QStringLiteral("category"));
+    const int count = result.columnIndex(QStringLiteral("cnt"));
+    for (const QVariantList &row : result.rows) {
+        // A null category groups the references that have none; it has no name to count under.
+        if (row.at(name).isNull())
+            continue;
+        counts.append({ row.at(name).toString(), row.at(count).toInt() });
+    }
+    co_return counts;
+}
+
+QCoro::Task<QStringList> DatabaseService::getCategoryNames()
+{
+    auto db = co_await database();
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT DISTINCT category as name FROM refs WHERE ")
+        + kReadableOnly + QStringLiteral(" ORDER BY category"));
+    QSet<QString> names;
+    const int name = result.columnIndex(QStringLiteral("name"));
+    for (const QVariantList &row : result.rows) {
+        if (!row.at(name).isNull())
+            names.insert(row.at(name).toString());
+    }
+    QStringList sorted(names.begin(), names.end());
+    std::sort(sorted.begin(), sorted.end());
+    co_return sorted;
+}
+
+QCoro::Task<QList<QVariantMap>> DatabaseService::getCategories()
+{
+    auto db = co_await database();
+    const QueryResult result = co_await db->rawQuery(QStringLiteral("SELECT * FROM categories ORDER BY name ASC"));
+    QList<QVariantMap> rows;
+    rows.reserve(result.rows.size());
+    for (qsizetype i = 0; i < result.rows.size(); ++i)
+        rows.append(result.rowAsMap(i));
+    co_return rows;
+}
+
+QCoro::Task<> DatabaseService::addCategory(QString name, QString colorHex)
+{
+    auto db = co_await database();
+    const QVariantList row { name, colorHex };
+    co_await db->execute(kInsertCategory.arg(QStringLiteral("IGNORE")), row);
+}
+
+QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHex)
+{
+    auto db = co_await database();
+    const QVariantList arguments { colorHex, name };
+    const int changed
+        = co_await db->execute(QStringLiteral("UPDATE categories SET color_hex = ? WHERE name = ?"), arguments);
+    if (changed == 0) {
+        const QVariantList row { name, colorHex };
+        co_await db->execute(kInsertCategory.arg(QStringLiteral("REPLACE")), row);
+    }
+}
+
+QCoro::Task<> DatabaseService::deleteCategory(QString name)
+{
+    auto db = co_await database();
+    const QVariantList where { name };
+    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+}
+
+QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
+{
+    auto db = co_await database();
+    const QVariantList reassign { QStringLiteral("General"), Timestamp::now().toText(), name };
+    co_await db->execute(
+        QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE category = ? AND ") + kReadableOnly,
+        reassign);
+    const QVariantList where { name };
+    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+}

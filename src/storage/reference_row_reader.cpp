@@ -1,0 +1,153 @@
+#include "storage/reference_row_reader.h"
+
+#include "storage/sqlite_statement.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace {
+
+enum Column { Id, Sl, Url, Title, Description, Category, Tags, IsFavourite, CreatedAt, UpdatedAt };
+
+// Optional blanks, optional sign, decimal digits, within 64 bits.
+std::optional<qint64> wholeNumberInText(QByteArrayView text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<qint64> wholeNumberInReal(double value)
+{
+    // 2^63 itself is one past the largest 64-bit integer.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(value) || std::trunc(value) != value || value < -kLimit || value >= kLimit)
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+// UTF-8 without NUL characters: text that a program stored as a blob. Anything else is binary
+// data, and reading it as text would lose it at the next save.
+std::optional<QString> textInBlob(QByteArrayView bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString kindOf(int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return QStringLiteral("an integer");
+    case SQLITE_FLOAT:
+        return QStringLiteral("a real number");
+    case SQLITE_TEXT:
+        return QStringLiteral("text");
+    case SQLITE_BLOB:
+        return QStringLiteral("a blob");
+    default:
+        return QStringLiteral("null");
+    }
+}
+
+// The value of one column in the kind Reference::fromRow reads, or nullopt when it has none.
+std::optional<QVariant> readValue(const SqliteStatement &statement, int index, int slot)
+{
+    const int type = statement.columnType(index);
+    switch (slot) {
+    case Id:
+        // Every later change finds the row by its id as text, so nothing else will do.
+        if (type == SQLITE_TEXT)
+            return QVariant(statement.columnText(index));
+        return std::nullopt;
+    case Sl:
+    case IsFavourite: {
+        std::optional<qint64> number;
+        if (type == SQLITE_INTEGER)
+            number = statement.columnInt64(index);
+        else if (type == SQLITE_NULL)
+            return QVariant();
+        else if (type == SQLITE_FLOAT)
+            number = wholeNumberInReal(statement.columnDouble(index));
+        else if (type == SQLITE_TEXT && statement.columnBytes(index).trimmed().isEmpty())
+            return QVariant(); // blank text: the value is missing, as with null
+        else if (type == SQLITE_TEXT)
+            number = wholeNumberInText(statement.columnBytes(index));
+        if (!number)
+            return std::nullopt;
+        return QVariant(*number);
+    }
+    case CreatedAt:
+    case UpdatedAt:
+        // A time that is not text cannot be parsed, and an unparsable time reads as now.
+        return type == SQLITE_TEXT ? QVariant(statement.columnText(index)) : QVariant();
+    default:
+        switch (type) {
+        case SQLITE_TEXT:
+            return QVariant(statement.columnText(index));
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_BLOB:
+            if (auto text = textInBlob(statement.columnBytes(index)))
+                return QVariant(std::move(*text));
+            return std::nullopt;
+        default: // a number in a text column reads as its digits
+            return QVariant(statement.columnText(index));
+        }
+    }
+}
+
+} // namespace
+
+ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement)
+    : m_slots(statement.columnCount(), -1)
+{
+    const auto &names = Reference::columnNames();
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const QString name = statement.columnName(static_cast<int>(i));
+        const auto found = std::find(names.cbegin(), names.cend(), name);
+        if (found != names.cend())
+            m_slots[i] = static_cast<int>(found - names.cbegin());
+        if (m_slots[i] == Category)
+            m_categoryColumn = static_cast<int>(i);
+    }
+}
+
+bool ReferenceRowReader::categoryMissing(const SqliteStatement &statement) const
+{
+    return m_categoryColumn < 0 || statement.columnType(m_categoryColumn) == SQLITE_NULL;
+}
+
+std::optional<Reference> ReferenceRowReader::read(const SqliteStatement &statement, QString &problem) const
+{
+    Reference::RowValues row;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const int slot = m_slots[i];
+        if (slot < 0)
+            continue;
+        const int index = static_cast<int>(i);
+        std::optional<QVariant> value = readValue(statement, index, slot);
+        if (!value) {
+            const int type = statement.columnType(index);
+            problem = QStringLiteral("column \"%1\" holds %2").arg(Reference::columnNames()[slot], kindOf(type));
+            if (type == SQLITE_TEXT || type == SQLITE_FLOAT)
+                problem += slot == Id ? QString() : QStringLiteral(" that is not a whole number");
+            else if (type == SQLITE_BLOB && slot != Id && slot != Sl && slot != IsFavourite)
+                problem += QStringLiteral(" that is not UTF-8 text");
+            return std::nullopt;
+        }
+        row[slot] = std::move(*value);
+    }
+    if (!row[Id].isValid()) {
+        problem = QStringLiteral("it has no \"id\" column");
+        return std::nullopt;
+    }
+    return Reference::fromRow(row);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "models/reference.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class SqliteStatement;
+
+// Turns rows of a query over table refs into records, on the database thread. Other programs may
+// have written the file, so a value of another kind than its column's is read where exactly one
+// reading is meant (a whole number stored as text or as 7.0, UTF-8 text stored as a blob, a number
+// in a text column); any other value makes the row unreadable rather than guessed at, so that the
+// caller can leave it out and leave it alone.
+class ReferenceRowReader
+{
+public:
+    // Maps the statement's result columns to the record's; columns the record does not know are
+    // skipped.
+    explicit ReferenceRowReader(const SqliteStatement &statement);
+
+    // The record of the statement's current row, or nullopt with `problem` saying which column
+    // holds what.
+    [[nodiscard]] std::optional<Reference> read(const SqliteStatement &statement, QString &problem) const;
+    // Whether the current row has no category (null, or no such column): the record files it
+    // under "General", but a grouped count over the column does not count it there.
+    [[nodiscard]] bool categoryMissing(const SqliteStatement &statement) const;
+
+private:
+    std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1
+    int m_categoryColumn = -1;
+};

@@ -1,0 +1,186 @@
+#include "await_task.h"
+#include "fake_platform.h"
+#include "library/app_state.h"
+#include "models/category_palette.h"
+#include "screens/categories/category_screen.h"
+#include "screens/home/home_screen.h"
+#include "storage/database_service.h"
+#include "temp_working_directory.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+class TestHomeScreenState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clipboardAddress_data()
+    {
+        QTest::addColumn<QVariant>("clipboard"); // invalid: unreadable
+        QTest::addColumn<QVariant>("address"); // invalid: none
+        QTest::addRow("https") << QVariant(u"https://a.example/x"_s) << QVariant(u"https://a.example/x"_s);
+        QTest::addRow("http with blanks") << QVariant(u"\t http://a.example \n"_s) << QVariant(u"http://a.example"_s);
+        QTest::addRow("capital scheme") << QVariant(u"HTTPS://A.EXAMPLE"_s) << QVariant();
+        QTest::addRow("words") << QVariant(u"see https://a.example"_s) << QVariant();
+        QTest::addRow("empty") << QVariant(QString()) << QVariant();
+        QTest::addRow("unreadable") << QVariant() << QVariant();
+    }
+    void clipboardAddress()
+    {
+        QFETCH(QVariant, clipboard);
+        QFETCH(QVariant, address);
+        FakePlatform platform;
+        platform.clipboard->text = clipboard.isValid() ? std::optional(clipboard.toString()) : std::nullopt;
+        const std::optional<QString> found = HomeScreenState::clipboardAddress();
+        QCOMPARE(found.has_value(), address.isValid());
+        if (found)
+            QCOMPARE(*found, address.toString());
+    }
+
+    void dialogAnswer_data()
+    {
+        QTest::addColumn<QVariant>("answer"); // invalid: dismissed
+        QTest::addColumn<QStringList>("opened");
+        QTest::addRow("address") << QVariant(u"https://a.example"_s) << QStringList { u"https://a.example"_s };
+        QTest::addRow("spaces, untrimmed") << QVariant(u"   "_s) << QStringList { u"   "_s };
+        QTest::addRow("empty") << QVariant(QString()) << QStringList {};
+        QTest::addRow("dismissed") << QVariant() << QStringList {};
+    }
+    void dialogAnswer()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(QStringList, opened);
+        FakePlatform platform;
+        platform.clipboard->text = u"plain words"_s;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto task = state._quickPaste();
+        QCOMPARE(requested.count(), 1);
+        QVERIFY(state.quickPasteDialog()->pending());
+        if (answer.isValid())
+            state.quickPasteDialog()->answer(answer);
+        else
+            state.quickPasteDialog()->dismiss();
+        QTRY_VERIFY(task.isReady());
+        QStringList urls;
+        for (const QList<QVariant> &args : pages)
+            urls.append(args.at(0).toString());
+        QCOMPARE(urls, opened);
+    }
+
+    void clipboardAddressSkipsTheDialog()
+    {
+        FakePlatform platform;
+        platform.clipboard->text = u" https://a.example "_s;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto task = state._quickPaste();
+        QTRY_VERIFY(task.isReady());
+        QCOMPARE(requested.count(), 0);
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(pages.at(0).at(0).toString(), u"https://a.example"_s);
+    }
+
+    // The home screen goes away while the dialog is open, or after its answer but before the flow
+    // went on: the flow ends with it, opening nothing, without waiting for an event loop that may
+    // never run again (a flow left waiting would never free its frames).
+    void screenGoneWhileAsking_data()
+    {
+        QTest::addColumn<QString>("before"); // what the view did before the screen went away
+        QTest::addRow("still open") << QString();
+        QTest::addRow("answered") << u"answer"_s;
+        QTest::addRow("dismissed") << u"dismiss"_s;
+    }
+    void screenGoneWhileAsking()
+    {
+        QFETCH(QString, before);
+        FakePlatform platform;
+        platform.clipboard->text = std::nullopt;
+        auto *state = new HomeScreenState;
+        int opened = 0;
+        connect(state, &HomeScreenState::addPageRequested, this, [&opened] { ++opened; });
+        auto task = state->_quickPaste();
+        QVERIFY(!task.isReady());
+        if (before == u"answer")
+            state->quickPasteDialog()->answer(u"https://a.example"_s);
+        else if (before == u"dismiss")
+            state->quickPasteDialog()->dismiss();
+        delete state;
+        QVERIFY(task.isReady());
+        QCOMPARE(opened, 0);
+    }
+
+    // A second Paste while the dialog is open does not queue a second page.
+    void secondPasteWhileAsking()
+    {
+        FakePlatform platform;
+        HomeScreenState state;
+        QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
+        QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
+        auto first = state._quickPaste();
+        auto second = state._quickPaste();
+        QVERIFY(second.isReady());
+        QCOMPARE(requested.count(), 1);
+        state.quickPasteDialog()->answer(u"https://a.example"_s);
+        QTRY_VERIFY(first.isReady());
+        QCOMPARE(pages.count(), 1);
+    }
+
+    // The category manager writes to the database directly. Closing it reloads the library only
+    // when a delete there moved references; otherwise just the colours.
+    void categoryManagerClosing()
+    {
+        TempWorkingDirectory dir;
+        AppState appState;
+        awaitTask(appState.init());
+        const auto reference = [](const QString &url, const QString &category) {
+            return Reference(0, url, u"t"_s, QString(), category, QString(), false);
+        };
+        awaitTask(appState.bulkImport({ reference(u"https://a.example"_s, u"Tech"_s),
+            reference(u"https://b.example"_s, u"Tech"_s), reference(u"https://c.example"_s, u"Music"_s) }));
+        HomeScreenState home;
+        home.setAppState(&appState);
+        DatabaseService &database = DatabaseService::instance();
+
+        // Recoloured, and a row the manager does not write: the colour shows, the row not yet.
+        awaitTask(database.updateCategoryColor(u"Tech"_s, u"#123456"_s));
+        awaitTask(database.insertReference(reference(u"https://d.example"_s, u"Tech"_s)));
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.colorForCategory(u"Tech"_s), QColor(u"#123456"_s));
+        QCOMPARE(appState.totalCount(), 3);
+
+        // Deleted with its references moved, wired as the home view wires the page.
+        appState.setCategory(u"Tech"_s); // the dashboard is filtered by the category deleted below
+        CategoryScreenState manager;
+        connect(&manager, &CategoryScreenState::referencesMoved, &home, &HomeScreenState::onCategoryReferencesMoved);
+        auto flow = manager._deleteCategory({ { u"name"_s, u"Tech"_s }, { u"count"_s, 3 } });
+        manager.deleteDialog()->answer(true);
+        awaitTask(std::move(flow));
+        const auto filedUnder = [&appState](const QString &category) {
+            return std::count_if(appState.allReferences().cbegin(), appState.allReferences().cend(),
+                [&category](const Reference &r) { return r.category() == category; });
+        };
+        QCOMPARE(filedUnder(u"Tech"_s), 2); // the manager's page is still open
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.totalCount(), 4);
+        QCOMPARE(filedUnder(u"Tech"_s), 0);
+        QCOMPARE(filedUnder(u"General"_s), 3);
+        QCOMPARE(appState.colorForCategory(u"Tech"_s), CategoryPalette::defaultColor());
+        QCOMPARE(appState.selectedCategory(), u"All"_s);
+        QCOMPARE(appState.filtered().size(), 4);
+
+        // The next closing without a move leaves the library alone again.
+        awaitTask(database.insertReference(reference(u"https://e.example"_s, u"Music"_s)));
+        awaitTask(home._refreshAfterCategoryScreen());
+        QCOMPARE(appState.totalCount(), 4);
+    }
+};
+
+QTEST_MAIN(TestHomeScreenState)
+#include "tst_home_screen_state.moc"

@@ -1,0 +1,536 @@
+#include "await_task.h"
+#include "models/timestamp.h"
+#include "storage/database_service.h"
+#include "temp_working_directory.h"
+#include "test_database.h"
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <limits>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DatabaseService &db()
+{
+    return DatabaseService::instance();
+}
+
+Reference makeReference(const QString &title, const QString &category = QStringLiteral("AI"), qint64 sl = 0)
+{
+    return Reference(sl, QStringLiteral("https://example.com/") + title, title, QString(), category, QString(), false);
+}
+
+// Reads the file with a separate connection, as an outside tool would see it.
+QList<QStringList> readFile(const QString &sql)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &statement, nullptr);
+    QList<QStringList> rows;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+            row.append(text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+        }
+        rows.append(row);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}
+
+QString updatedAtOf(const QString &id)
+{
+    return readFile(QStringLiteral("SELECT updated_at FROM refs WHERE id = '%1'").arg(id)).value(0).value(0);
+}
+
+// Whether the clock reads later than a stored time, so that a write now stamps a different one.
+bool clockPast(const QString &stamp)
+{
+    const std::optional<Timestamp> stored = Timestamp::parse(stamp);
+    return stored && Timestamp::now().localMicroseconds() > stored->localMicroseconds();
+}
+
+QCoro::Task<> openInto(std::shared_ptr<SqliteDatabase> &target)
+{
+    target = co_await db().database();
+}
+
+} // namespace
+
+class TestDatabaseService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newDatabaseHasSchemaSeedAndVersion()
+    {
+        TempWorkingDirectory dir;
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QVERIFY(QFile::exists(dir.path() + QStringLiteral("/.nookmark/data/databases/nookmark.db")));
+        QCOMPARE(readFile(QStringLiteral("PRAGMA user_version")).value(0).value(0), QStringLiteral("1"));
+        const auto tables = readFile(QStringLiteral(
+            "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        QCOMPARE(tables.size(), 2);
+        QCOMPARE(tables[0][1], DatabaseService::categoriesTableSql());
+        QCOMPARE(tables[1][1], DatabaseService::refsTableSql());
+        const auto seeds = readFile(QStringLiteral("SELECT id, name, color_hex FROM categories ORDER BY id"));
+        QCOMPARE(seeds.size(), 14);
+        QCOMPARE(seeds.first(), (QStringList { QStringLiteral("1"), QStringLiteral("AI"), QStringLiteral("#6C63FF") }));
+        QCOMPARE(
+            seeds[12], (QStringList { QStringLiteral("13"), QStringLiteral("Location"), QStringLiteral("#34D399") }));
+        QCOMPARE(
+            seeds.last(), (QStringList { QStringLiteral("14"), QStringLiteral("General"), QStringLiteral("#9CA3AF") }));
+
+        const auto categories = awaitTask(db().getCategories());
+        QCOMPARE(categories.size(), 14);
+        QCOMPARE(categories.first().value(QStringLiteral("name")).toString(), QStringLiteral("AI"));
+        QCOMPARE(categories.last().value(QStringLiteral("name")).toString(), QStringLiteral("Technology"));
+        QVERIFY(awaitTask(db().getCategoryCounts()).isEmpty());
+        QVERIFY(awaitTask(db().getCategoryNames()).isEmpty());
+    }
+
+    void reopeningChangesNothing()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().addCategory(QStringLiteral("Extra")));
+        awaitTask(db().updateCategoryColor(QStringLiteral("AI"), QStringLiteral("#000000")));
+        db().resetForTesting();
+        QCOMPARE(awaitTask(db().getCategories()).size(), 15);
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0),
+            QStringLiteral("#000000"));
+    }
+
+    void twoOperationsBeforeOpenShareOneConnection()
+    {
+        TempWorkingDirectory dir;
+        std::shared_ptr<SqliteDatabase> a;
+        std::shared_ptr<SqliteDatabase> b;
+        auto first = openInto(a);
+        auto second = openInto(b);
+        QVERIFY(!a && !b); // both still opening
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        QVERIFY(a);
+        QCOMPARE(a.get(), b.get());
+        QCOMPARE(awaitTask(db().database()).get(), a.get());
+    }
+
+    void statementsRunInIssueOrder()
+    {
+        TempWorkingDirectory dir;
+        auto database = awaitTask(db().database());
+        // Issued without waiting in between: each statement sees the ones issued before it.
+        QList<QFuture<QueryResult>> reads;
+        for (int i = 0; i < 20; ++i) {
+            database->execute(QStringLiteral("INSERT INTO refs (id, url, title) VALUES (?, ?, ?)"),
+                { QString::number(i), QStringLiteral("https://example.com"), QStringLiteral("t") });
+            reads.append(database->rawQuery(QStringLiteral("SELECT count(*) FROM refs")));
+        }
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(reads[i].result().rows.value(0).value(0).toInt(), i + 1);
+    }
+
+    void serialNumbers()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"), QStringLiteral("AI"), 99)));
+        QCOMPARE(awaitTask(db().getAllReferences()).value(0).sl(), 1);
+        awaitTask(db().bulkInsert({ makeReference(QStringLiteral("b"), QStringLiteral("AI"), 2),
+            makeReference(QStringLiteral("c"), QStringLiteral("AI"), 5) }));
+        awaitTask(db().insertReference(makeReference(QStringLiteral("d"))));
+        auto all = awaitTask(db().getAllReferences());
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.last().sl(), 6);
+        QCOMPARE(all.last().title(), QStringLiteral("d"));
+        awaitTask(db().deleteReference(all.last().id()));
+        awaitTask(db().insertReference(makeReference(QStringLiteral("e"))));
+        QCOMPARE(awaitTask(db().getAllReferences()).last().sl(), 6);
+    }
+
+    void serialNumbersEndWithoutWrapping()
+    {
+        TempWorkingDirectory dir;
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        awaitTask(db().bulkInsert({ makeReference(u"last but one"_s, u"AI"_s, largest - 1) }));
+        awaitTask(db().insertReference(makeReference(u"last"_s)));
+        QCOMPARE(awaitTask(db().getAllReferences()).last().sl(), largest);
+        try {
+            awaitTask(db().insertReference(makeReference(u"one too many"_s)));
+            QFAIL("an add after the largest serial number was accepted");
+        } catch (const SerialNumbersExhaustedError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), u"The library has run out of serial numbers"_s);
+        }
+        QCOMPARE(readFile(u"SELECT count(*), min(sl) FROM refs"_s),
+            (QList<QStringList> { { u"2"_s, QString::number(largest - 1) } }));
+    }
+
+    void textStoredByteForByte()
+    {
+        TempWorkingDirectory dir;
+        const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE refs; -- 🚀 Café ünïcödé 日本");
+        const Reference reference(0, tricky, tricky, tricky, tricky, tricky, true);
+        awaitTask(db().insertReference(reference));
+        const Reference back = awaitTask(db().getAllReferences()).value(0);
+        QCOMPARE(back.url(), tricky);
+        QCOMPARE(back.title(), tricky);
+        QCOMPARE(back.description(), tricky);
+        QCOMPARE(back.category(), tricky);
+        QCOMPARE(back.tags(), tricky);
+        QCOMPARE(back.createdAt(), reference.createdAt());
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("1"));
+    }
+
+    void bulkInsertStoresEveryFieldAndIsAllOrNothing()
+    {
+        TempWorkingDirectory dir;
+        const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE refs; -- 🚀 Café 日本");
+        const QList<Reference> batch {
+            Reference(7, tricky, QStringLiteral("t1"), tricky, QStringLiteral("Books"), QStringLiteral("a, b"), true,
+                QStringLiteral("id-1"), Timestamp::parse(QStringLiteral("2024-02-03T04:05:06.789123")),
+                Timestamp::parse(QStringLiteral("2024-02-04T00:00:00.000Z"))),
+            Reference(3, QStringLiteral("https://example.com"), QString(), QString(), QStringLiteral("General"),
+                QString(), false, QStringLiteral("id-2")),
+        };
+        awaitTask(db().bulkInsert(batch));
+        const QList<Reference> back = awaitTask(db().getAllReferences()); // in sl order
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(back[1], batch[0]);
+        QCOMPARE(back[0], batch[1]);
+        QCOMPARE(readFile(QStringLiteral("SELECT id, sl, is_favourite, created_at, updated_at, typeof(description) "
+                                         "FROM refs WHERE sl = 7")),
+            (QList<QStringList> { { QStringLiteral("id-1"), QStringLiteral("7"), QStringLiteral("1"),
+                QStringLiteral("2024-02-03T04:05:06.789123"), QStringLiteral("2024-02-04T00:00:00.000Z"),
+                QStringLiteral("text") } }));
+
+        // The same id replaces the row; a failure on a later row keeps none of the batch.
+        executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.id = 'id-bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        const Reference renamed(
+            7, tricky, QStringLiteral("renamed"), tricky, QStringLiteral("Books"), {}, true, QStringLiteral("id-1"));
+        const Reference bad(9, QStringLiteral("u"), QStringLiteral("bad"), {}, QStringLiteral("General"), {}, false,
+            QStringLiteral("id-bad"));
+        bool failed = false;
+        try {
+            awaitTask(db().bulkInsert({ renamed, bad }));
+        } catch (const SqliteError &error) {
+            failed = error.message().contains(QStringLiteral("disk is full"));
+        }
+        QVERIFY(failed);
+        QCOMPARE(awaitTask(db().getAllReferences()), back);
+        executeSql(QStringLiteral("DROP TRIGGER refuse"));
+        awaitTask(db().bulkInsert({ renamed }));
+        QCOMPARE(readFile(QStringLiteral("SELECT title FROM refs WHERE id = 'id-1'")),
+            QList<QStringList> { { QStringLiteral("renamed") } });
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("2"));
+    }
+
+    void updateDeleteToggle()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
+        Reference stored = awaitTask(db().getAllReferences()).value(0);
+        const QString before = updatedAtOf(stored.id());
+        QTRY_VERIFY(clockPast(before));
+        // Setting an already set favourite still stamps the time.
+        awaitTask(db().toggleFavourite(stored.id(), false));
+        QVERIFY(updatedAtOf(stored.id()) != before);
+        awaitTask(db().toggleFavourite(stored.id(), true));
+        QCOMPARE(readFile(QStringLiteral("SELECT is_favourite FROM refs")).value(0).value(0), QStringLiteral("1"));
+
+        const Reference edited(stored.sl(), stored.url(), QStringLiteral("edited"), QStringLiteral("d"),
+            QStringLiteral("Books"), QStringLiteral("x, y"), false, stored.id(), stored.createdAt());
+        awaitTask(db().updateReference(edited));
+        const Reference back = awaitTask(db().getAllReferences()).value(0);
+        QCOMPARE(back.title(), QStringLiteral("edited"));
+        QCOMPARE(back.sl(), stored.sl());
+        QCOMPARE(back.createdAt(), stored.createdAt());
+        // No matching row is no error.
+        awaitTask(db().updateReference(makeReference(QStringLiteral("ghost"))));
+        awaitTask(db().deleteReference(stored.id()));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    // One row by id, read as a full load reads it, with whether its category is missing.
+    void loadReferenceReadsOneRowAsTheFullLoad()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().bulkInsert({ makeReference(u"a"_s), makeReference(u"b"_s, u"Books"_s, 7) }));
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, created_at, updated_at) VALUES "
+                   "('no-category', 8, 'https://x.org', 'c', NULL, '2024-01-01T10:00:00.000', "
+                   "'2024-01-01T10:00:00.000'), ('bad', 'abc', 'https://x.org', 'd', 'AI', NULL, NULL)"_s);
+        const ReferenceLoad all = awaitTask(db().loadReferences());
+        QCOMPARE(all.unreadable, 1);
+        QCOMPARE(all.categoryMissing, QList<qsizetype> { 2 });
+        for (qsizetype i = 0; i < all.references.size(); ++i) {
+            const Reference &reference = all.references.at(i);
+            const ReferenceLoad one = awaitTask(db().loadReference(reference.id()));
+            QCOMPARE(one.references, QList<Reference> { reference });
+            QCOMPARE(one.categoryMissing.isEmpty(), !all.categoryMissing.contains(i));
+        }
+        QCOMPARE(awaitTask(db().loadReference(u"no-category"_s)).references.value(0).category(), u"General"_s);
+        const ReferenceLoad bad = awaitTask(db().loadReference(u"bad"_s));
+        QVERIFY(bad.references.isEmpty());
+        QCOMPARE(bad.unreadable, 1);
+        const ReferenceLoad none = awaitTask(db().loadReference(u"nobody"_s));
+        QVERIFY(none.references.isEmpty());
+        QCOMPARE(none.unreadable, 0);
+    }
+
+    void writeWaitsForAnOutsideReader()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("a"))));
+        const QString id = awaitTask(db().getAllReferences()).value(0).id();
+
+        // Another program is half-way through reading the file: its shared lock blocks writers.
+        sqlite3 *reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(
+                     DatabaseService::databasePath().toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+        sqlite3_stmt *statement = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(reader, "SELECT id FROM refs", -1, &statement, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(statement), SQLITE_ROW);
+        // The reader finishes a moment later, while the write is waiting.
+        QTimer::singleShot(300, [reader, statement] {
+            sqlite3_finalize(statement);
+            sqlite3_close(reader);
+        });
+
+        awaitTask(db().deleteReference(id));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QVERIFY(readFile(QStringLiteral("SELECT id FROM refs")).isEmpty());
+    }
+
+    void categoryOperations()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().addCategory(QStringLiteral("AI"), QStringLiteral("#111111")));
+        QCOMPARE(readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'AI'")).value(0).value(0),
+            QStringLiteral("#6C63FF"));
+        awaitTask(db().addCategory(QStringLiteral("ai")));
+        awaitTask(db().updateCategoryColor(QStringLiteral("Brand new"), QStringLiteral("#ABCDEF")));
+        QCOMPARE(
+            readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0),
+            QStringLiteral("#ABCDEF"));
+        const auto names = awaitTask(db().getCategories());
+        QCOMPARE(names.size(), 16);
+        QCOMPARE(names.last().value(QStringLiteral("name")).toString(), QStringLiteral("ai"));
+
+        awaitTask(db().bulkInsert({ makeReference(QStringLiteral("1"), QStringLiteral("Music"), 1),
+            makeReference(QStringLiteral("2"), QStringLiteral("Music"), 2),
+            makeReference(QStringLiteral("3"), QStringLiteral("Music"), 3),
+            makeReference(QStringLiteral("4"), QStringLiteral("zeta"), 4),
+            makeReference(QStringLiteral("5"), QStringLiteral("General"), 5) }));
+        const CategoryCounts counts = awaitTask(db().getCategoryCounts());
+        QCOMPARE(counts.first(), (std::pair<QString, int>(QStringLiteral("Music"), 3)));
+        QCOMPARE(counts.size(), 3);
+        QCOMPARE(awaitTask(db().getCategoryNames()),
+            (QStringList { QStringLiteral("General"), QStringLiteral("Music"), QStringLiteral("zeta") }));
+
+        const auto all = awaitTask(db().getAllReferences());
+        const QString otherBefore = updatedAtOf(all[3].id());
+        QTRY_VERIFY(clockPast(all[0].updatedAt().toText()));
+        awaitTask(db().deleteCategoryAndReassign(QStringLiteral("Music")));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
+            QStringLiteral("4"));
+        QVERIFY(updatedAtOf(all[0].id()) != all[0].updatedAt().toText());
+        QCOMPARE(updatedAtOf(all[3].id()), otherBefore);
+        QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'Music'")).isEmpty());
+
+        awaitTask(db().deleteCategoryAndReassign(QStringLiteral("General")));
+        QVERIFY(readFile(QStringLiteral("SELECT * FROM categories WHERE name = 'General'")).isEmpty());
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'General'")).value(0).value(0),
+            QStringLiteral("4"));
+
+        awaitTask(db().deleteCategory(QStringLiteral("zeta")));
+        QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs WHERE category = 'zeta'")).value(0).value(0),
+            QStringLiteral("1"));
+
+        awaitTask(db().deleteAll());
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+        QCOMPARE(
+            readFile(QStringLiteral("SELECT color_hex FROM categories WHERE name = 'Brand new'")).value(0).value(0),
+            QStringLiteral("#ABCDEF"));
+    }
+
+    // A bulk insert is all or nothing: a row refused half-way leaves the table as it was.
+    void failedBulkInsertLeavesTableAsItWas()
+    {
+        TempWorkingDirectory dir;
+        awaitTask(db().insertReference(makeReference(QStringLiteral("kept"))));
+        executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.title = 'y' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        bool failed = false;
+        try {
+            awaitTask(db().bulkInsert({ makeReference(QStringLiteral("x")), makeReference(QStringLiteral("y")),
+                makeReference(QStringLiteral("z")) }));
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY(error.message().contains(QStringLiteral("refused")));
+        }
+        QVERIFY(failed);
+        const QList<Reference> stored = awaitTask(db().getAllReferences());
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().title(), QStringLiteral("kept"));
+    }
+
+    // Values another program may have written that have no sensible reading: the row is logged
+    // (with its rowid and the column), left out of every read and count, and never written to.
+    void unreadableRowIsLeftOutAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("values"); // id, sl, title, tags, is_favourite
+        QTest::addColumn<QString>("column");
+        QTest::addRow("null id") << u"NULL, 1, 't', '', 0"_s << u"id"_s;
+        QTest::addRow("blob id") << u"X'6964', 1, 't', '', 0"_s << u"id"_s;
+        QTest::addRow("word as sl") << u"'b', 'abc', 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("fraction as sl") << u"'b', 2.5, 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("blob as sl") << u"'b', X'01', 't', '', 0"_s << u"sl"_s;
+        QTest::addRow("word as favourite") << u"'b', 1, 't', '', 'yes'"_s << u"is_favourite"_s;
+        QTest::addRow("blob as favourite") << u"'b', 1, 't', '', X'01'"_s << u"is_favourite"_s;
+        QTest::addRow("binary title") << u"'b', 1, X'FF00FE', '', 0"_s << u"title"_s;
+        QTest::addRow("tags with a NUL byte") << u"'b', 1, 't', X'610062', 0"_s << u"tags"_s;
+    }
+    void unreadableRowIsLeftOutAndLeftAlone()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, column);
+        TempWorkingDirectory dir;
+        awaitTask(db().bulkInsert({ makeReference(u"good"_s, u"Shown"_s, 3) }));
+        executeSql(u"INSERT INTO refs (id, sl, title, tags, is_favourite, url, description, category, created_at) "
+                   "VALUES ("_s
+            + values + u", 'u', 'bad row', 'Hidden', '2020-01-01T00:00:00.000')"_s);
+        const QString badRow = u"SELECT quote(id), quote(sl), quote(url), quote(title), quote(category), quote(tags), "
+                               "quote(is_favourite), quote(created_at), quote(updated_at) FROM refs "
+                               "WHERE description = 'bad row'"_s;
+        const auto before = readFile(badRow);
+        QCOMPARE(before.size(), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^refs row 2 could not be read .*\"%1\""_s.arg(column)));
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QCOMPARE(load.unreadable, 1);
+        QCOMPARE(load.references.size(), 1);
+        const Reference good = load.references.first();
+        QCOMPARE(good.title(), u"good"_s);
+        QCOMPARE(awaitTask(db().getCategoryCounts()), (CategoryCounts { { u"Shown"_s, 1 } }));
+        QCOMPARE(awaitTask(db().getCategoryNames()), QStringList { u"Shown"_s });
+
+        // Every kind of write, then the bad row byte for byte as it was.
+        awaitTask(db().toggleFavourite(good.id(), true));
+        awaitTask(db().updateReference(
+            Reference(good.sl(), good.url(), u"edited"_s, {}, u"Hidden"_s, {}, false, good.id(), good.createdAt())));
+        awaitTask(db().insertReference(makeReference(u"added"_s, u"Hidden"_s)));
+        awaitTask(db().deleteCategoryAndReassign(u"Hidden"_s));
+        QCOMPARE(readFile(badRow), before);
+        QCOMPARE(readFile(u"SELECT count(*) FROM refs WHERE category = 'General'"_s).value(0).value(0), u"2"_s);
+        // The next serial number follows the readable ones, whatever the bad row holds.
+        QCOMPARE(readFile(u"SELECT sl FROM refs WHERE title = 'added'"_s).value(0).value(0), u"4"_s);
+
+        // A reset deletes every row, and nothing is left unread.
+        awaitTask(db().deleteAll());
+        QCOMPARE(awaitTask(db().loadReferences()).unreadable, 0);
+        QCOMPARE(readFile(u"SELECT count(*) FROM refs"_s).value(0).value(0), u"0"_s);
+    }
+
+    // A table rewritten by another program, without column types: values of another kind are read
+    // where one reading is plainly meant, and missing ones take the record's defaults.
+    void valuesWithOneReadingAreRead_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // the record's field as text
+        QTest::addRow("sl as text") << u"sl"_s << u"' 12 '"_s << u"12"_s;
+        QTest::addRow("sl as whole real") << u"sl"_s << u"7.0"_s << u"7"_s;
+        QTest::addRow("sl null") << u"sl"_s << u"NULL"_s << u"0"_s;
+        QTest::addRow("sl blank") << u"sl"_s << u"' '"_s << u"0"_s;
+        QTest::addRow("favourite as text") << u"is_favourite"_s << u"'1'"_s << u"true"_s;
+        QTest::addRow("favourite as whole real") << u"is_favourite"_s << u"1.0"_s << u"true"_s;
+        QTest::addRow("title null") << u"title"_s << u"NULL"_s << QString();
+        QTest::addRow("url as number") << u"url"_s << u"42"_s << u"42"_s;
+        QTest::addRow("tags as UTF-8 blob") << u"tags"_s << u"X'6361662C20C3A974C3A9'"_s << u"caf, été"_s;
+        QTest::addRow("category null") << u"category"_s << u"NULL"_s << u"General"_s;
+        QTest::addRow("time as number") << u"created_at"_s << u"20240101"_s << u"now"_s;
+    }
+    void valuesWithOneReadingAreRead()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TempWorkingDirectory dir;
+        executeSql(u"DROP TABLE refs"_s);
+        executeSql(u"CREATE TABLE refs (id PRIMARY KEY, sl, url, title, description, category, tags, is_favourite, "
+                   "created_at, updated_at)"_s);
+        executeSql(u"INSERT INTO refs (id, sl, url, title, category, tags, is_favourite, created_at) "
+                   "VALUES ('x', 1, 'u', 't', 'AI', 'a', 0, '2020-01-01T00:00:00.000')"_s);
+        executeSql(u"UPDATE refs SET %1 = %2"_s.arg(column, stored));
+
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QCOMPARE(load.unreadable, 0);
+        QCOMPARE(load.references.size(), 1);
+        const Reference r = load.references.first();
+        const QHash<QString, QString> fields {
+            { u"sl"_s, QString::number(r.sl()) },
+            { u"is_favourite"_s, r.isFavourite() ? u"true"_s : u"false"_s },
+            { u"title"_s, r.title() },
+            { u"url"_s, r.url() },
+            { u"tags"_s, r.tags() },
+            { u"category"_s, r.category() },
+            { u"created_at"_s, r.createdAt().toDateTime() >= before ? u"now"_s : r.createdAt().toText() },
+        };
+        QCOMPARE(fields.value(column), expected);
+    }
+
+    void notADatabaseFailsAndIsRetried()
+    {
+        TempWorkingDirectory dir;
+        QDir().mkpath(QFileInfo(DatabaseService::databasePath()).absolutePath());
+        QFile file(DatabaseService::databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        bool failed = false;
+        try {
+            awaitTask(db().getAllReferences());
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY2(error.message().contains(QStringLiteral("not a database")), qPrintable(error.message()));
+        }
+        QVERIFY(failed);
+        QFile check(DatabaseService::databasePath());
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray(4096, 'x')); // nothing overwritten
+        check.close();
+        // Once the file is usable the next operation opens it.
+        QVERIFY(QFile::remove(DatabaseService::databasePath()));
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+    }
+
+    void folderThatCannotBeCreatedFails()
+    {
+        TempWorkingDirectory dir;
+        // A plain file where the database folder should go.
+        QFile blocker(dir.path() + QStringLiteral("/.nookmark"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        bool failed = false;
+        try {
+            awaitTask(db().getAllReferences());
+        } catch (const SqliteError &error) {
+            failed = true;
+            QVERIFY2(error.message().contains(QStringLiteral("cannot create the folder")), qPrintable(error.message()));
+        }
+        QVERIFY(failed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseService)
+#include "tst_database_service.moc"
