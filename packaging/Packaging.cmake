@@ -1,7 +1,10 @@
 # Desktop integration and the Debian package (cpack -G DEB, or scripts/package).
 include(GNUInstallDirs)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/nookmark.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/nookmark.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The desktop file and the icon are named by the application id.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/nookmark.desktop.in ${CMAKE_BINARY_DIR}/${NOOKMARK_APP_ID}.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/${NOOKMARK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/nookmark.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+  RENAME ${NOOKMARK_APP_ID}.svg)
 
 set(CPACK_PACKAGE_NAME nookmark)
 set(CPACK_PACKAGE_VENDOR "${NOOKMARK_DEVELOPER_NAME}")
@@ -23,7 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Models also come from inside the Qt libraries, but are named so that no path depends on that).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, fonts-inter, fonts-material-design-icons-iconfont")
+  "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, libqt6svg6, fonts-inter, fonts-material-design-icons-iconfont")
 # Links and exported files are opened through the desktop's handlers.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

@@ -282,8 +282,7 @@ QCoro::Task<CsvService::FileResult> CsvService::shareExport(QList<Reference> ref
     FileResult exported = co_await exportToFile(std::move(references));
     if (!exported.ok())
         co_return exported;
-    if (!co_await Platform::shareSheet().shareFile(exported.path, u"Nookmark Export"_s))
-        exported.failure = u"the system did not accept %1 for sharing"_s.arg(exported.path);
+    exported.shared = co_await Platform::shareSheet().shareFile(exported.path, u"Nookmark Export"_s);
     co_return exported;
 }
 

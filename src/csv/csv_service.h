@@ -34,11 +34,13 @@ public:
         QString reason; // for Unreadable: what the system or the decoder said, for the log
     };
 
-    // What writing (and sharing) a file came to: its path, or why it failed (for the log).
+    // What writing (and sharing) a file came to: its path, or why it failed (for the log). A file
+    // written but not taken by the share sheet is ok and not shared.
     struct FileResult
     {
         QString path;
         QString failure;
+        bool shared = false;
         [[nodiscard]] bool ok() const { return failure.isEmpty(); }
     };
 
@@ -47,7 +49,8 @@ public:
 
     // Writes "Nookmark_{timestamp}.csv" into the documents directory.
     QCoro::Task<FileResult> exportToFile(QList<Reference> references);
-    // Exports, then offers the file through the share sheet; ok when both succeeded.
+    // Exports, then offers the file through the share sheet; ok once the file is written, shared
+    // when the system took it too.
     QCoro::Task<FileResult> shareExport(QList<Reference> references);
     // Writes "Nookmark_Template.csv" into the documents directory.
     QCoro::Task<FileResult> downloadTemplate();

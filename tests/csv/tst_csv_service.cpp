@@ -318,19 +318,20 @@ private Q_SLOTS:
     void shareHandsTheExportToTheSheet()
     {
         FakePlatform platform;
-        QVERIFY(QCoro::waitFor(CsvService::instance().shareExport({})).ok());
+        const CsvService::FileResult shared = QCoro::waitFor(CsvService::instance().shareExport({}));
+        QVERIFY(shared.ok() && shared.shared);
         QCOMPARE(platform.shareSheet->calls.size(), 1);
         const auto [path, text] = platform.shareSheet->calls.first();
         QCOMPARE(text, u"Nookmark Export"_s);
         QCOMPARE(readAll(path), withBom("Sl,URL,Title,Description,Category,Tags,Favourite"));
 
-        // A refused share is a failure, but the written file stays.
+        // A refused share leaves a written file: the export is done, only not shown.
         platform.shareSheet->accept = false;
         const CsvService::FileResult refused = QCoro::waitFor(CsvService::instance().shareExport({}));
-        QVERIFY(!refused.ok());
-        QVERIFY2(refused.failure.startsWith(u"the system did not accept"_s), qPrintable(refused.failure));
+        QVERIFY(refused.ok() && !refused.shared);
         QCOMPARE(platform.shareSheet->calls.size(), 2);
-        QVERIFY(QFile::exists(platform.shareSheet->calls.last().first));
+        QCOMPARE(refused.path, platform.shareSheet->calls.last().first);
+        QVERIFY(QFile::exists(refused.path));
     }
 
     void templateFile()

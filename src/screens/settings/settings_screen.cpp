@@ -119,10 +119,18 @@ QCoro::Task<> SettingsScreenState::_exportCsv()
     const CsvService::FileResult exported = co_await CsvService::instance().shareExport(std::move(references));
     if (!exported.ok())
         qCWarning(lcCsv, "Export failed: %s", qUtf8Printable(exported.failure));
+    else if (!exported.shared)
+        qCWarning(lcCsv, "The system did not accept %s for sharing", qUtf8Printable(exported.path));
     if (!guard.alive())
         co_return;
     setBusy(m_exporting, false);
-    Toast::instance()->show(exported.ok() ? u"Exported successfully"_s : u"Export failed"_s);
+    // The file is there even when nothing could show it: then the message says where.
+    if (!exported.ok())
+        Toast::instance()->show(u"Export failed"_s);
+    else if (exported.shared)
+        Toast::instance()->show(u"Exported successfully"_s);
+    else
+        Toast::instance()->show(u"Exported to %1"_s.arg(exported.path));
 }
 
 QString SettingsScreenState::importFailureMessage(const CsvService::ImportResult &result)

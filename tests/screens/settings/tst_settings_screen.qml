@@ -88,14 +88,16 @@ TestCase {
     function test_export_data() {
         return [
             { tag: "shared", accept: true, message: "Exported successfully" },
-            { tag: "share refused", accept: false, message: "Export failed" },
+            { tag: "share refused", accept: false, message: "Exported to " },
         ]
     }
     function test_export(data) {
         TestSupport.setShareAccepts(data.accept)
         mouseClick(tile("exportTile"))
-        tryCompare(Toast, "text", data.message, 10000)
+        tryVerify(function() { return Toast.text.startsWith(data.message) }, 10000)
         compare(TestSupport.sharedFiles().length, 1)
+        if (!data.accept)
+            compare(Toast.text, data.message + TestSupport.sharedFiles()[0])
     }
 
     function test_import_data() {

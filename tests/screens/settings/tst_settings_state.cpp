@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shareAccepted");
         QTest::addColumn<QString>("message");
         QTest::addRow("shared") << true << true << u"Exported successfully"_s;
-        QTest::addRow("no share sheet") << true << false << u"Export failed"_s;
+        QTest::addRow("no share sheet") << true << false << u"Exported to %1"_s;
         QTest::addRow("no documents directory") << false << true << u"Export failed"_s;
     }
 
@@ -98,13 +98,14 @@ private Q_SLOTS:
 
         m_state->exportCsv();
         waitForIdle(*m_state);
-        QCOMPARE(lastMessage(), message);
         if (!documents) {
+            QCOMPARE(lastMessage(), message);
             QVERIFY(m_platform->shareSheet->calls.isEmpty());
             return;
         }
         QCOMPARE(m_platform->shareSheet->calls.size(), 1);
         QCOMPARE(m_platform->shareSheet->calls.first().second, u"Nookmark Export"_s);
+        QCOMPARE(lastMessage(), message.arg(m_platform->shareSheet->calls.first().first));
         QFile file(m_platform->shareSheet->calls.first().first);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const CsvService::ImportResult read = CsvService::readReferences(file.readAll());
