@@ -1,6 +1,6 @@
 // The root view NookmarkApp: the window, the active theme (following AppState.isDarkMode with a
 // 200 ms fade), the page stack with HomeScreen as home, the transient message host, and the
-// question before closing while an import runs.
+// question before closing while an import runs, and the drop target for links.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -15,6 +15,7 @@ ApplicationWindow {
     required property AppState appState
     readonly property alias stack: stack
     readonly property alias quitDialog: quitDialog
+    readonly property alias linkDrop: linkDrop
 
     width: 1100
     height: 760
@@ -44,6 +45,12 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: HomeScreen { id: home; appState: window.appState }
         Component.onCompleted: Navigation.stack = stack
+    }
+
+    LinkDropArea {
+        id: linkDrop
+        anchors.fill: parent
+        onLinkDropped: function(urls, text) { home.homeState.dropLink(urls, text) }
     }
 
     SnackbarHost {

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QNetworkProxy>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -142,6 +143,31 @@ public:
     Q_INVOKABLE QStringList clipboardWrites() const { return m_platform->clipboard->written; }
 
     // A fresh fake platform and no message, before every test.
+    // What the desktop sends a window during drag and drop: a drag with these formats
+    // ("text/uri-list", "text/plain") entering and moving to (x, y); then dropDrag() or leaveDrag().
+    Q_INVOKABLE void startDrag(QQuickWindow *window, qreal x, qreal y, const QVariantMap &formats)
+    {
+        m_dragData = std::make_unique<QMimeData>();
+        for (auto format = formats.cbegin(); format != formats.cend(); ++format)
+            m_dragData->setData(format.key(), format.value().toString().toUtf8());
+        m_dragPosition = QPoint(qRound(x), qRound(y));
+        QDragEnterEvent enter(m_dragPosition, Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(m_dragPosition, Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    }
+    Q_INVOKABLE bool dropDrag(QQuickWindow *window)
+    {
+        QDropEvent drop(m_dragPosition, Qt::CopyAction, m_dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        return drop.isAccepted();
+    }
+    Q_INVOKABLE void leaveDrag(QQuickWindow *window)
+    {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+    }
+
     Q_INVOKABLE void reset()
     {
         releaseDatabase();
@@ -215,6 +241,8 @@ private:
     std::unique_ptr<FakePlatform> m_platform = std::make_unique<FakePlatform>();
     std::unique_ptr<TempWorkingDirectory> m_workDir;
     std::shared_ptr<QSemaphore> m_databaseHold;
+    std::unique_ptr<QMimeData> m_dragData;
+    QPoint m_dragPosition;
 };
 
 class Setup : public QObject

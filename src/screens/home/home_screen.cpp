@@ -8,6 +8,7 @@
 #include "ui/start_flow.h"
 #include "ui/toast.h"
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -102,9 +103,23 @@ QCoro::Task<> HomeScreenState::_refreshAfterCategoryScreen()
     }
 }
 
+namespace {
+
+bool isWebAddress(const QString &text)
+{
+    return text.startsWith(u"http://"_s) || text.startsWith(u"https://"_s);
+}
+
+} // namespace
+
 void HomeScreenState::quickPaste()
 {
-    startFlow(lcUi(), "Quick paste", _quickPaste());
+    startFlow(lcUi(), "Quick paste", _quickPaste(clipboardAddress()));
+}
+
+void HomeScreenState::dropLink(const QList<QUrl> &urls, const QString &text)
+{
+    startFlow(lcUi(), "Dropped link", _quickPaste(droppedAddress(urls, text)));
 }
 
 std::optional<QString> HomeScreenState::clipboardAddress()
@@ -112,18 +127,32 @@ std::optional<QString> HomeScreenState::clipboardAddress()
     // An unreadable clipboard holds no address.
     const std::optional<QString> text = Platform::clipboard().readText();
     const QString trimmed = text.value_or(QString()).trimmed();
-    if (trimmed.startsWith(u"http://"_s) || trimmed.startsWith(u"https://"_s))
+    if (isWebAddress(trimmed))
         return trimmed;
     return std::nullopt;
 }
 
-QCoro::Task<> HomeScreenState::_quickPaste()
+std::optional<QString> HomeScreenState::droppedAddress(const QList<QUrl> &urls, const QString &text)
+{
+    // Browsers drag a link as a URL list and as its text; a page's selected text comes as text.
+    for (const QUrl &url : urls) {
+        const QString address = url.toString(QUrl::FullyEncoded);
+        if (url.isValid() && isWebAddress(address))
+            return address;
+    }
+    const QString trimmed = text.trimmed();
+    const bool oneWord = std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
+    if (oneWord && isWebAddress(trimmed))
+        return trimmed;
+    return std::nullopt;
+}
+
+QCoro::Task<> HomeScreenState::_quickPaste(std::optional<QString> address)
 {
     // A second press while the dialog is open would only stack a second page on its answer.
     if (m_quickPasteDialog->pending())
         co_return;
     const FlowGuard guard { this };
-    std::optional<QString> address = clipboardAddress();
     if (!address) {
         const std::optional<QVariant> answer = co_await m_quickPasteDialog->ask();
         if (!guard.alive())

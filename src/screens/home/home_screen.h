@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // State of the home screen: the selected tab, the search mode and the search text, and the flows
@@ -45,12 +46,17 @@ public:
     Q_INVOKABLE void onCategoryScreenClosed();
     // Starts quick paste; the "Paste" button and Ctrl+Shift+V.
     Q_INVOKABLE void quickPaste();
+    // Something dropped on the window: a link opens the add page as quick paste does; anything
+    // else asks for the link as quick paste does with a clipboard that holds none.
+    Q_INVOKABLE void dropLink(const QList<QUrl> &urls, const QString &text);
 
     QCoro::Task<> _refreshAfterCategoryScreen();
-    // Clipboard address, else the dialog's answer; asks the view for the add page.
-    QCoro::Task<> _quickPaste();
+    // `address`, else the dialog's answer; asks the view for the add page.
+    QCoro::Task<> _quickPaste(std::optional<QString> address);
     // The clipboard text when it is a web address ("http://" or "https://", trimmed).
     [[nodiscard]] static std::optional<QString> clipboardAddress();
+    // The first web link of a drop: a dropped URL, else the dropped text when it is one address.
+    [[nodiscard]] static std::optional<QString> droppedAddress(const QList<QUrl> &urls, const QString &text);
 
 Q_SIGNALS:
     void appStateChanged();

@@ -359,6 +359,46 @@ TestCase {
         verify(Qt.colorEqual(Theme.scaffold, "#0F1117"))
         verify(Qt.colorEqual(Theme.surface, "#1A1D27"))
     }
+    // A link dragged onto the window opens the add page with it; a drop without one asks for the
+    // link as quick paste does. While a drag hovers, the window shows where to drop.
+    function test_dropOnTheWindow_data() {
+        return [
+            { tag: "link from a browser", mime: { "text/uri-list": "https://a.example/x?y=1\r\n", "text/plain": "https://a.example/x?y=1" },
+              url: "https://a.example/x?y=1" },
+            { tag: "link as text", mime: { "text/plain": "  https://b.example/  " }, url: "https://b.example/" },
+            { tag: "no link", mime: { "text/plain": "just some words" }, url: null },
+        ]
+    }
+    function test_dragLeavingHidesTheHint() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var hint = findChild(window.linkDrop, "dropHint")
+        TestSupport.startDrag(window, 300, 300, { "text/plain": "https://a.example" })
+        verify(hint.visible)
+        TestSupport.leaveDrag(window)
+        verify(!hint.visible)
+        compare(Navigation.depth, 1)
+    }
+    function test_dropOnTheWindow(data) {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var home = window.stack.currentItem
+        var hint = findChild(window.linkDrop, "dropHint")
+        verify(!hint.visible)
+        TestSupport.startDrag(window, 300, 300, data.mime)
+        verify(hint.visible, "the window shows where to drop")
+        verify(TestSupport.dropDrag(window))
+        verify(!hint.visible)
+        if (data.url !== null) {
+            tryCompare(Navigation, "depth", 2)
+            compare(Navigation.currentPage.initialUrl, data.url)
+        } else {
+            tryCompare(home.quickPasteDialog, "opened", true)
+            compare(Navigation.depth, 1)
+            home.quickPasteDialog.reject()
+        }
+    }
+
     // Closing the window while an import runs asks first; only "Quit" closes it.
     function test_closingWhileAnImportRunsAsksFirst() {
         var window = createTemporaryObject(mainComponent, testCase, { appState: appState })

@@ -41,6 +41,37 @@ private Q_SLOTS:
             QCOMPARE(*found, address.toString());
     }
 
+    void droppedAddress_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("address"); // invalid: none
+        const QString link = u"https://a.example/p?q=1"_s;
+        QTest::addRow("url list") << QStringList { link } << link << QVariant(link);
+        QTest::addRow("first web link of several")
+            << QStringList { u"file:///tmp/a.txt"_s, link, u"https://b.example"_s } << QString() << QVariant(link);
+        QTest::addRow("text alone, trimmed")
+            << QStringList {} << u"  http://b.example\n"_s << QVariant(u"http://b.example"_s);
+        QTest::addRow("a local file") << QStringList { u"file:///tmp/a.csv"_s } << QString() << QVariant();
+        QTest::addRow("other scheme") << QStringList { u"javascript:alert(1)"_s } << u"javascript:alert(1)"_s
+                                      << QVariant();
+        QTest::addRow("words around a link") << QStringList {} << u"see https://a.example"_s << QVariant();
+        QTest::addRow("two links as text") << QStringList {} << u"https://a.example https://b.example"_s << QVariant();
+    }
+    void droppedAddress()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        QFETCH(QVariant, address);
+        QList<QUrl> dropped;
+        for (const QString &url : urls)
+            dropped.append(QUrl(url));
+        const std::optional<QString> found = HomeScreenState::droppedAddress(dropped, text);
+        QCOMPARE(found.has_value(), address.isValid());
+        if (found)
+            QCOMPARE(*found, address.toString());
+    }
+
     void dialogAnswer_data()
     {
         QTest::addColumn<QVariant>("answer"); // invalid: dismissed
@@ -59,7 +90,7 @@ private Q_SLOTS:
         HomeScreenState state;
         QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
         QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
-        auto task = state._quickPaste();
+        auto task = state._quickPaste(HomeScreenState::clipboardAddress());
         QCOMPARE(requested.count(), 1);
         QVERIFY(state.quickPasteDialog()->pending());
         if (answer.isValid())
@@ -80,7 +111,7 @@ private Q_SLOTS:
         HomeScreenState state;
         QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
         QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
-        auto task = state._quickPaste();
+        auto task = state._quickPaste(HomeScreenState::clipboardAddress());
         QTRY_VERIFY(task.isReady());
         QCOMPARE(requested.count(), 0);
         QCOMPARE(pages.count(), 1);
@@ -105,7 +136,7 @@ private Q_SLOTS:
         auto *state = new HomeScreenState;
         int opened = 0;
         connect(state, &HomeScreenState::addPageRequested, this, [&opened] { ++opened; });
-        auto task = state->_quickPaste();
+        auto task = state->_quickPaste(HomeScreenState::clipboardAddress());
         QVERIFY(!task.isReady());
         if (before == u"answer")
             state->quickPasteDialog()->answer(u"https://a.example"_s);
@@ -123,8 +154,8 @@ private Q_SLOTS:
         HomeScreenState state;
         QSignalSpy requested(state.quickPasteDialog(), &DialogRequest::requested);
         QSignalSpy pages(&state, &HomeScreenState::addPageRequested);
-        auto first = state._quickPaste();
-        auto second = state._quickPaste();
+        auto first = state._quickPaste(HomeScreenState::clipboardAddress());
+        auto second = state._quickPaste(HomeScreenState::clipboardAddress());
         QVERIFY(second.isReady());
         QCOMPARE(requested.count(), 1);
         state.quickPasteDialog()->answer(u"https://a.example"_s);
