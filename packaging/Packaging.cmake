@@ -45,6 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, libqt6svg6, fonts-inter, fonts-material-design-icons-iconfont")
-# Links and exported files are opened through the desktop's handlers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# Links and exported files are opened through the desktop's handlers; files are picked with the
+# portal's dialog where one runs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, xdg-desktop-portal")
 include(CPack)

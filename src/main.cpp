@@ -7,6 +7,7 @@
 #include "platform/single_instance.h"
 #include "qml_modules.h"
 #include "storage/database_service.h"
+#include "theme/app_theme.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
 
@@ -125,6 +126,11 @@ int main(int argc, char *argv[])
     }
 
     Platform::installDesktopDefaults();
+    // The few toolkit widgets (the file dialog where no portal answers) follow the app's theme.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const auto followTheme = [] { QApplication::setPalette(AppTheme::widgetPalette(AppTheme::instance()->dark())); };
+    followTheme();
+    QObject::connect(AppTheme::instance(), &AppTheme::darkChanged, &app, followTheme);
 
     AppState appState;
     QQmlApplicationEngine engine;

@@ -75,6 +75,31 @@ AppTheme::Colours AppTheme::colours(bool dark)
     return result;
 }
 
+QPalette AppTheme::widgetPalette(bool dark)
+{
+    const Colours c = colours(dark);
+    const auto role = [&c](Colour colour) { return c[std::size_t(colour)]; };
+    QPalette palette;
+    palette.setColor(QPalette::Window, role(Colour::scaffold));
+    palette.setColor(QPalette::WindowText, role(Colour::onSurface));
+    palette.setColor(QPalette::Base, role(Colour::surfaceContainer));
+    palette.setColor(QPalette::AlternateBase, role(Colour::surfaceContainerHigh));
+    palette.setColor(QPalette::Text, role(Colour::onSurface));
+    palette.setColor(QPalette::PlaceholderText, role(Colour::onSurfaceVariant));
+    palette.setColor(QPalette::Button, role(Colour::surfaceContainerHigh));
+    palette.setColor(QPalette::ButtonText, role(Colour::onSurface));
+    palette.setColor(QPalette::Highlight, role(Colour::accent));
+    palette.setColor(QPalette::HighlightedText, role(Colour::onAccent));
+    palette.setColor(QPalette::ToolTipBase, role(Colour::inverseSurface));
+    palette.setColor(QPalette::ToolTipText, role(Colour::inverseOnSurface));
+    palette.setColor(QPalette::Link, role(Colour::accent));
+    palette.setColor(QPalette::Mid, role(Colour::outlineVariant));
+    palette.setColor(QPalette::Dark, role(Colour::outline));
+    for (const QPalette::ColorRole dimmed : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, dimmed, role(Colour::onSurfaceVariant));
+    return palette;
+}
+
 QVariantMap AppTheme::theme(bool dark)
 {
     QVariantMap result;

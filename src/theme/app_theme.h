@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -150,6 +151,8 @@ public:
 
     // Every colour role of one theme, in the order of the table.
     [[nodiscard]] static Colours colours(bool dark);
+    // The theme as a palette for the few toolkit widgets the app shows (the fallback file dialog).
+    [[nodiscard]] static QPalette widgetPalette(bool dark);
     // Every role of one theme by its QML name, as the singleton shows it once a fade has ended.
     [[nodiscard]] static QVariantMap lightTheme();
     [[nodiscard]] static QVariantMap darkTheme();

@@ -1,14 +1,20 @@
 #include "fake_platform.h"
 #include "platform/desktop_documents_directory.h"
+#include "platform/desktop_file_picker.h"
 #include "platform/desktop_share_sheet.h"
+#include "platform/portal_file_chooser.h"
 
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +34,45 @@ public Q_SLOTS:
         Q_UNUSED(startupId)
         shown.append(uris);
     }
+};
+
+// Stands in for the desktop portal's file chooser on a private bus: answers OpenFile with its
+// request's path, then sends that request's Response.
+class FileChooserStub : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+
+public:
+    explicit FileChooserStub(QDBusConnection bus)
+        : m_bus(std::move(bus))
+    {
+    }
+    uint response = 0;
+    QStringList uris;
+    QStringList titles;
+    QStringList optionNames;
+
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &parentWindow, const QString &title, const QVariantMap &options)
+    {
+        Q_UNUSED(parentWindow)
+        titles.append(title);
+        optionNames = options.keys();
+        QString sender = message().service();
+        sender.remove(0, 1).replace(u'.', u'_');
+        const QString path = u"/org/freedesktop/portal/desktop/request/"_s + sender + u'/'
+            + options.value(u"handle_token"_s).toString();
+        QTimer::singleShot(0, this, [this, path] {
+            QDBusMessage signal = QDBusMessage::createSignal(path, u"org.freedesktop.portal.Request"_s, u"Response"_s);
+            signal << response << QVariantMap { { u"uris"_s, uris } };
+            m_bus.send(signal);
+        });
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection m_bus;
 };
 
 class TestDesktopPlatform : public QObject
@@ -72,6 +117,59 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(sheet.shareFile(m_file, u"Nookmark Export"_s)));
         QVERIFY(!QCoro::waitFor(sheet.shareFile(m_dir.path() + u"/missing.csv"_s, u"Nookmark Export"_s)));
         QCOMPARE(platform.urlLauncher->opened.size(), 2);
+    }
+
+    void portalPicksTheFile_data()
+    {
+        QTest::addColumn<uint>("response");
+        QTest::addColumn<QStringList>("uris");
+        QTest::addColumn<QVariant>("picked"); // invalid: nothing
+        QTest::addRow("picked") << 0u << QStringList { u"file:///home/u/My%20links.csv"_s }
+                                << QVariant(u"/home/u/My links.csv"_s);
+        QTest::addRow("upper-case extension")
+            << 0u << QStringList { u"file:///tmp/A.CSV"_s } << QVariant(u"/tmp/A.CSV"_s);
+        QTest::addRow("another extension") << 0u << QStringList { u"file:///tmp/a.txt"_s } << QVariant();
+        QTest::addRow("not a local file") << 0u << QStringList { u"https://a.example/a.csv"_s } << QVariant();
+        QTest::addRow("cancelled") << 1u << QStringList {} << QVariant();
+    }
+    void portalPicksTheFile()
+    {
+        QFETCH(uint, response);
+        QFETCH(QStringList, uris);
+        QFETCH(QVariant, picked);
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QProcess daemon;
+        daemon.start(u"dbus-daemon"_s, { u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s });
+        QVERIFY(daemon.waitForReadyRead(10000));
+        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
+        {
+            QDBusConnection portalBus = QDBusConnection::connectToBus(address, u"portal"_s);
+            QDBusConnection appBus = QDBusConnection::connectToBus(address, u"app"_s);
+            QVERIFY(portalBus.isConnected() && appBus.isConnected());
+            DesktopFilePicker picker(appBus);
+            QVERIFY(!PortalFileChooser(appBus).available());
+
+            FileChooserStub portal(portalBus);
+            portal.response = response;
+            portal.uris = uris;
+            QVERIFY(portalBus.registerObject(
+                u"/org/freedesktop/portal/desktop"_s, &portal, QDBusConnection::ExportAllSlots));
+            QVERIFY(portalBus.registerService(u"org.freedesktop.portal.Desktop"_s));
+            QVERIFY(PortalFileChooser(appBus).available());
+
+            const std::optional<QString> path = QCoro::waitFor(picker.pickFile(u"csv"_s));
+            QCOMPARE(path.has_value(), picked.isValid());
+            if (path)
+                QCOMPARE(*path, picked.toString());
+            QCOMPARE(portal.titles, QStringList { u"Open CSV file"_s });
+            for (const QString &option : { u"handle_token"_s, u"filters"_s, u"current_filter"_s, u"modal"_s })
+                QVERIFY2(portal.optionNames.contains(option), qPrintable(option));
+        }
+        QDBusConnection::disconnectFromBus(u"portal"_s);
+        QDBusConnection::disconnectFromBus(u"app"_s);
+        daemon.terminate();
+        QVERIFY(daemon.waitForFinished(10000));
     }
 
     void shareShowsTheFileInTheFileManager()

@@ -7,9 +7,27 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The contrast ratio of two colours as accessibility guidelines define it (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+} // namespace
 
 class TestAppTheme : public QObject
 {
@@ -165,6 +183,33 @@ private Q_SLOTS:
         // Every role of the table is a property of the singleton with that value.
         for (const auto &[key, value] : AppTheme::darkTheme().asKeyValueRange())
             QCOMPARE(theme->property(key.toLatin1().constData()), value);
+    }
+
+    // A toolkit dialog shown over the app has the app's colours: dark over the dark theme.
+    void widgetPaletteFollowsTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("dark") << true;
+        QTest::addRow("light") << false;
+    }
+    void widgetPaletteFollowsTheTheme()
+    {
+        QFETCH(bool, dark);
+        const QPalette palette = AppTheme::widgetPalette(dark);
+        QCOMPARE(palette.color(QPalette::Window), dark ? QColor(0x0F1117) : QColor(0xFCF8FF));
+        for (const QPalette::ColorRole background : { QPalette::Window, QPalette::Base, QPalette::Button }) {
+            const bool darkBackground = palette.color(background).lightness() < 128;
+            QCOMPARE(darkBackground, dark);
+        }
+        // Text reads on its background (3:1, the brand accent under white as on the app's buttons).
+        for (const auto &[text, background] : { std::pair { QPalette::WindowText, QPalette::Window },
+                 std::pair { QPalette::Text, QPalette::Base }, std::pair { QPalette::ButtonText, QPalette::Button },
+                 std::pair { QPalette::HighlightedText, QPalette::Highlight } }) {
+            const double ratio = contrastRatio(palette.color(text), palette.color(background));
+            QVERIFY2(ratio >= 3.0,
+                qPrintable(
+                    u"%1 on %2: %3"_s.arg(palette.color(text).name(), palette.color(background).name()).arg(ratio)));
+        }
     }
 };
 
