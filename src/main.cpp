@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -49,12 +50,20 @@ void logStartupFrames(QQuickWindow *window, const AppState &appState)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, swapped, Qt::DirectConnection);
 }
 
-// Loads the library, then shows the home screen; when loading fails, shows why instead and sets
-// `failed`. Rows that could not be read do not stop the start: the user is told once the window is up.
+// Shows the home screen at once, in its loading state, while the library loads; when loading
+// fails, shows why instead and sets `failed`. Rows that could not be read do not stop the start:
+// the user is told once the library is in.
 QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed)
 {
+    // Started first, so that the window is made already in the loading state.
+    QCoro::Task<> loading = appState.init();
+    engine.setInitialProperties({ { QStringLiteral("appState"), QVariant::fromValue(&appState) } });
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
+    const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (window)
+        logStartupFrames(window, appState);
     try {
-        co_await appState.init();
+        co_await std::move(loading);
     } catch (const std::exception &error) {
         failed = true;
         QString message
@@ -64,19 +73,18 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
             message += QStringLiteral(":\n") + reason;
         engine.setInitialProperties({ { QStringLiteral("message"), message } });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/StartupError.qml")));
+        // Once the error shows, so that the program does not end with its last window.
+        if (window)
+            window->close();
         co_return;
     }
-    engine.setInitialProperties({ { QStringLiteral("appState"), QVariant::fromValue(&appState) } });
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
     const QString warning = appState.loadWarning();
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
-    if (window)
-        logStartupFrames(window, appState);
     if (!warning.isEmpty() && window) {
-        // After the first frame, so that the message's time on screen is not spent before the window shows.
+        // From the next frame, so that the message's time on screen is not spent before it shows.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, Toast::instance(), [warning] { Toast::instance()->show(warning); },
             Qt::SingleShotConnection);
+        window->update();
     }
 }
 
@@ -143,6 +151,7 @@ int main(int argc, char *argv[])
     bool startFailed = false;
     startFlow(lcUi(), "Start-up", start(engine, appState, startFailed));
     const int exitCode = app.exec();
+    DatabaseService::instance().finishWrites();
     // Closing the error window quits like closing any last window; the run still failed.
     return startFailed && exitCode == 0 ? 1 : exitCode;
 }

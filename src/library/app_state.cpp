@@ -3,17 +3,35 @@
 #include "library/library_index.h"
 #include "models/category_palette.h"
 
+#include <QCoro/QCoroFuture>
 #include <QSet>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// (Built outside the coroutine: GCC 12 mishandles some lambdas made inside one.)
+QFuture<std::shared_ptr<LibraryIndex>> buildIndex(
+    const QList<Reference> &library, const QList<qsizetype> &categoryMissing, const LibraryIndex::Filter &filter)
+{
+    return QtConcurrent::run([library, categoryMissing, filter] {
+        auto index = std::make_shared<LibraryIndex>();
+        index->rebuild(library, categoryMissing);
+        (void)index->apply(filter);
+        return index;
+    });
+}
+
+} // namespace
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
     , m_database(DatabaseService::instance())
     , m_filtered(new ReferenceListModel(m_allReferences, this))
     , m_favourites(new ReferenceListModel(m_allReferences, this))
-    , m_index(std::make_unique<LibraryIndex>())
+    , m_index(std::make_shared<LibraryIndex>())
 {
 }
 
@@ -181,17 +199,28 @@ QCoro::Task<> AppState::reloadLibrary()
 
 QCoro::Task<> AppState::_loadAll()
 {
+    const quint64 writesBefore = m_writesTakenIn;
     ReferenceLoad load = co_await m_database.loadReferences();
+    // Nothing to reuse (the first load): a pool thread builds the index whole, with the order the
+    // filters in force ask for, while this thread goes on drawing.
+    const bool builtAway = m_allReferences.isEmpty();
+    if (builtAway)
+        m_index = co_await buildIndex(load.references, load.categoryMissing, _filter());
+    else
+        m_index->rebuild(load.references, load.categoryMissing);
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
-    m_index->rebuild(m_allReferences, load.categoryMissing);
     m_libraryStale = false;
     _updateStatistics();
     _applyFilters(&m_replacedLibrary);
+    // A write taken in while the index was away went into the index this one replaced.
+    if (builtAway && m_writesTakenIn != writesBefore)
+        co_await _loadAll();
 }
 
 QCoro::Task<> AppState::_afterWrite(QString id, bool gone)
 {
+    ++m_writesTakenIn;
     ReferenceLoad row;
     if (!gone) {
         try {

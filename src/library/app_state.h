@@ -117,7 +117,8 @@ private:
     QList<Reference> m_replacedLibrary;
     ReferenceListModel *m_filtered;
     ReferenceListModel *m_favourites;
-    std::unique_ptr<LibraryIndex> m_index;
+    // Shared so that a pool thread can build a whole new one and hand it over.
+    std::shared_ptr<LibraryIndex> m_index;
     QString m_searchQuery;
     QString m_selectedCategory = QStringLiteral("All");
     bool m_favouritesOnly = false;
@@ -131,6 +132,8 @@ private:
     int m_unreadableCount = 0;
     // A write is not in the library in memory (reading its row back failed).
     bool m_libraryStale = false;
+    // Writes whose rows were taken in, so that a load can tell one came in while it was away.
+    quint64 m_writesTakenIn = 0;
     CategoryCounts m_categoryCounts;
     QHash<QString, QColor> m_categoryColors;
 };

@@ -3,24 +3,22 @@
 #include "models/log.h"
 #include "models/seed_data.h"
 #include "storage/reference_row_reader.h"
+#include "storage/serial_numbers.h"
 #include "storage/sqlite_statement.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 #include <limits>
+#include <numeric>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
 // %1: what happens to a row with the same name ("IGNORE" or "REPLACE").
 const QString kInsertCategory = QStringLiteral("INSERT OR %1 INTO categories (name, color_hex) VALUES (?, ?)");
-
-qsizetype countRows(sqlite3 *connection)
-{
-    SqliteStatement statement(connection, QStringLiteral("SELECT count(*) FROM refs"));
-    return statement.step() ? statement.columnInt64(0) : 0;
-}
 
 // The rows of refs that the last full read could not read, by rowid (their id may be what is
 // wrong). It lives in the connection's temporary database, never in the file: queries that count
@@ -47,21 +45,81 @@ void rememberUnreadRows(sqlite3 *connection, const QList<qint64> &rows)
     }
 }
 
-// Reads every row of refs on the database thread straight into records. A row that cannot be
-// read is logged, counted and left in the file as it is.
-ReferenceLoad readAllReferences(sqlite3 *connection)
+// Where ORDER BY sl puts a row: nulls first, then numbers by value, then text by its bytes.
+struct SlPlace
+{
+    int rank = 0; // 0 null, 1 number, 2 text
+    qint64 number = 0;
+    qsizetype text = -1; // into the texts read
+};
+
+SlPlace slPlace(const ReferenceRowReader &reader, const SqliteStatement &statement, const Reference &reference,
+    QList<QByteArray> &texts)
+{
+    const int column = reader.slColumn();
+    switch (column < 0 ? SQLITE_NULL : statement.columnType(column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_TEXT:
+        texts.append(statement.columnBytes(column).toByteArray());
+        return { 2, 0, texts.size() - 1 };
+    default: // a whole number, or a real one that reads as the same number
+        return { 1, reference.sl(), -1 };
+    }
+}
+
+// Puts the records read in storage order into the order of their serial numbers, as ORDER BY sl
+// would give them (equal numbers in storage order). The file has no index on sl, so SQLite would
+// sort whole rows; sorting places here costs a fraction of that, and nothing when they are in order.
+void sortBySl(ReferenceLoad &load, const std::vector<SlPlace> &places, const QList<QByteArray> &texts)
+{
+    const auto before = [&](const SlPlace &a, const SlPlace &b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.rank == 2 ? texts.at(a.text) < texts.at(b.text) : a.number < b.number;
+    };
+    if (std::is_sorted(places.cbegin(), places.cend(), before))
+        return;
+    std::vector<qsizetype> order(places.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return before(places[a], places[b]); });
+    std::vector<bool> missing(places.size(), false);
+    for (const qsizetype position : std::as_const(load.categoryMissing))
+        missing[static_cast<size_t>(position)] = true;
+    QList<Reference> sorted;
+    sorted.reserve(load.references.size());
+    load.categoryMissing.clear();
+    for (const qsizetype from : order) {
+        if (missing[static_cast<size_t>(from)])
+            load.categoryMissing.append(sorted.size());
+        sorted.append(std::move(load.references[from]));
+    }
+    load.references = std::move(sorted);
+}
+
+// Reads every row of refs on the database thread straight into records, in serial-number order,
+// and hands the serial numbers it saw (of every row, readable or not) to `serials`. A row that
+// cannot be read is logged, counted and left in the file as it is.
+ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
 {
     ReferenceLoad load;
     QList<qint64> unread;
+    std::vector<qint64> numbers;
+    std::vector<SlPlace> places;
+    QList<QByteArray> texts;
     {
-        SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs ORDER BY sl ASC"));
+        // In storage order: one pass over the file, no sort, no count beforehand.
+        SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs"));
         const ReferenceRowReader reader(statement);
-        load.references.reserve(countRows(connection));
         QString problem;
         while (statement.step()) {
+            if (const std::optional<qint64> sl = reader.integerSl(statement))
+                numbers.push_back(*sl);
             if (std::optional<Reference> reference = reader.read(statement, problem)) {
                 if (reader.categoryMissing(statement))
                     load.categoryMissing.append(load.references.size());
+                places.push_back(slPlace(reader, statement, *reference, texts));
                 load.references.append(std::move(*reference));
                 continue;
             }
@@ -70,9 +128,39 @@ ReferenceLoad readAllReferences(sqlite3 *connection)
             qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
         }
     }
+    sortBySl(load, places, texts);
     rememberUnreadRows(connection, unread);
+    serials.loaded(connection, std::move(numbers));
     load.unreadable = static_cast<int>(unread.size());
     return load;
+}
+
+std::function<ReferenceLoad(sqlite3 *)> readAllReferencesWork(const std::shared_ptr<SerialNumbers> &serials)
+{
+    return [serials](sqlite3 *connection) { return readAllReferences(connection, *serials); };
+}
+
+// The serial number of the row with this id when it is a whole number, as SerialNumbers keeps them.
+std::optional<qint64> integerSlOf(sqlite3 *connection, const QString &id)
+{
+    SqliteStatement statement(
+        connection, QStringLiteral("SELECT sl FROM refs WHERE id = ? AND typeof(sl) = 'integer'"));
+    statement.bind(1, id);
+    return statement.step() ? std::optional<qint64>(statement.columnInt64(0)) : std::nullopt;
+}
+
+// Runs one statement that changes no serial number: how many rows it changed.
+std::function<int(sqlite3 *)> executeWork(
+    const std::shared_ptr<SerialNumbers> &serials, const QString &sql, const QVariantList &arguments)
+{
+    return [serials, sql, arguments](sqlite3 *connection) {
+        const bool current = serials->isCurrent(connection);
+        SqliteStatement statement(connection, sql);
+        statement.bindAll(arguments);
+        statement.run();
+        serials->written(connection, current, {});
+        return sqlite3_changes(connection);
+    };
 }
 
 // Reads the row of refs with the given id, as readAllReferences reads each row.
@@ -142,32 +230,41 @@ void insertReferences(sqlite3 *connection, const QList<Reference> &references, c
 // The work of the operations below is built outside their coroutines: GCC 12 mishandles a
 // coroutine parameter moved into a lambda.
 
-std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
+std::function<void(sqlite3 *)> bulkInsertWork(
+    const QList<Reference> &references, const std::shared_ptr<SerialNumbers> &serials)
 {
-    return [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); };
+    return [references, serials](sqlite3 *connection) {
+        // Rows replaced by id take their numbers with them: the numbers are read again when next needed.
+        serials->forget();
+        insertReferences(connection, references, QStringLiteral("REPLACE"));
+    };
 }
 
 // Inserts `reference` with the serial number after the largest in use.
-std::function<void(sqlite3 *)> insertReferenceWork(const Reference &reference)
+std::function<void(sqlite3 *)> insertReferenceWork(
+    const Reference &reference, const std::shared_ptr<SerialNumbers> &serials)
 {
-    return [reference](sqlite3 *connection) {
-        // Only integers: SQLite ranks text above every number, so one sl written as text by another
-        // program would otherwise be "the largest".
-        SqliteStatement max(connection, QStringLiteral("SELECT MAX(sl) FROM refs WHERE typeof(sl) = 'integer'"));
-        const qint64 maxSl = max.step() ? max.columnInt64(0) : 0;
-        if (maxSl == std::numeric_limits<qint64>::max())
+    return [reference, serials](sqlite3 *connection) {
+        const qint64 largest = serials->largest(connection);
+        if (largest == std::numeric_limits<qint64>::max())
             throw SerialNumbersExhaustedError();
+        // A row with the same id is replaced as a whole, its number with it.
+        const std::optional<qint64> replaced = integerSlOf(connection, reference.id());
         SqliteStatement insert(connection, insertReferenceSql(QStringLiteral("REPLACE")));
         bindReference(insert, reference);
-        insert.bind(2, maxSl + 1);
+        insert.bind(2, largest + 1);
         insert.run();
+        serials->written(connection, true, { replaced, largest + 1 });
     };
 }
 
 // Writes every field of `reference` to the row with its id.
-std::function<void(sqlite3 *)> updateReferenceWork(const Reference &reference)
+std::function<void(sqlite3 *)> updateReferenceWork(
+    const Reference &reference, const std::shared_ptr<SerialNumbers> &serials)
 {
-    return [reference](sqlite3 *connection) {
+    return [reference, serials](sqlite3 *connection) {
+        const bool current = serials->isCurrent(connection);
+        const std::optional<qint64> old = current ? integerSlOf(connection, reference.id()) : std::nullopt;
         QStringList assignments;
         for (const QString &column : Reference::columnNames())
             assignments.append(column + QStringLiteral(" = ?"));
@@ -177,6 +274,29 @@ std::function<void(sqlite3 *)> updateReferenceWork(const Reference &reference)
         bindReference(update, reference);
         update.bind(11, reference.id());
         update.run();
+        const bool updated = sqlite3_changes(connection) > 0;
+        serials->written(
+            connection, current, updated ? SerialNumbers::Change { old, reference.sl() } : SerialNumbers::Change {});
+    };
+}
+
+std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id, const std::shared_ptr<SerialNumbers> &serials)
+{
+    return [id, serials](sqlite3 *connection) {
+        const bool current = serials->isCurrent(connection);
+        const std::optional<qint64> old = current ? integerSlOf(connection, id) : std::nullopt;
+        SqliteStatement remove(connection, QStringLiteral("DELETE FROM refs WHERE id = ?"));
+        remove.bind(1, id);
+        remove.run();
+        serials->written(connection, current, { old, std::nullopt });
+    };
+}
+
+std::function<void(sqlite3 *)> deleteAllWork(const std::shared_ptr<SerialNumbers> &serials)
+{
+    return [serials](sqlite3 *connection) {
+        SqliteStatement(connection, QStringLiteral("DELETE FROM refs")).run();
+        serials->loaded(connection, {});
     };
 }
 
@@ -198,6 +318,18 @@ QString DatabaseService::databasePath()
     return SqliteDatabase::defaultDatabasesPath() + QStringLiteral("/nookmark.db");
 }
 
+void DatabaseService::finishWrites()
+{
+    if (!m_database)
+        return;
+    m_database
+        ->run<void>(std::function<void(sqlite3 *)>([](sqlite3 *connection) {
+            // Best effort: where it cannot finish now, the next start finishes it.
+            sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }))
+        .waitForFinished();
+}
+
 void DatabaseService::resetForTesting()
 {
     m_database.reset();
@@ -205,8 +337,9 @@ void DatabaseService::resetForTesting()
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
 {
+    // A copy: QCoro's co_return moves out of any non-const lvalue, the member included.
     if (m_database)
-        co_return m_database;
+        co_return std::shared_ptr<SqliteDatabase>(m_database);
     co_return co_await _initDb();
 }
 
@@ -217,9 +350,11 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     options.onCreate = _onCreate;
     options.onOpen = [](sqlite3 *connection) { SqliteStatement(connection, kCreateUnread).run(); };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
-    if (!m_database)
+    if (!m_database) {
         m_database = opened;
-    co_return m_database;
+        m_serials = std::make_shared<SerialNumbers>();
+    }
+    co_return std::shared_ptr<SqliteDatabase>(m_database);
 }
 
 const QString &DatabaseService::refsTableSql()
@@ -265,7 +400,7 @@ void DatabaseService::_onCreate(sqlite3 *connection)
 QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
 {
     auto db = co_await database();
-    co_return co_await db->run<ReferenceLoad>(readAllReferences);
+    co_return co_await db->run<ReferenceLoad>(readAllReferencesWork(m_serials));
 }
 
 QCoro::Task<ReferenceLoad> DatabaseService::loadReference(QString id)
@@ -283,39 +418,39 @@ QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()
 QCoro::Task<> DatabaseService::insertReference(Reference reference)
 {
     auto db = co_await database();
-    co_await db->run<void>(insertReferenceWork(reference));
+    co_await db->run<void>(insertReferenceWork(reference, m_serials));
 }
 
 QCoro::Task<> DatabaseService::updateReference(Reference reference)
 {
     auto db = co_await database();
-    co_await db->run<void>(updateReferenceWork(reference));
+    co_await db->run<void>(updateReferenceWork(reference, m_serials));
 }
 
 QCoro::Task<> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
-    const QVariantList arguments { id };
-    co_await db->execute(QStringLiteral("DELETE FROM refs WHERE id = ?"), arguments);
+    co_await db->run<void>(deleteReferenceWork(id, m_serials));
 }
 
 QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
 {
     auto db = co_await database();
     const QVariantList arguments { isFavourite ? 1 : 0, Timestamp::now().toText(), id };
-    co_await db->execute(QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments);
+    co_await db->run<int>(executeWork(
+        m_serials, QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments));
 }
 
 QCoro::Task<> DatabaseService::deleteAll()
 {
     auto db = co_await database();
-    co_await db->execute(QStringLiteral("DELETE FROM refs"));
+    co_await db->run<void>(deleteAllWork(m_serials));
 }
 
 QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
-    co_await db->run<void>(bulkInsertWork(references));
+    co_await db->run<void>(bulkInsertWork(references, m_serials));
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
@@ -366,18 +501,18 @@ QCoro::Task<> DatabaseService::addCategory(QString name, QString colorHex)
 {
     auto db = co_await database();
     const QVariantList row { name, colorHex };
-    co_await db->execute(kInsertCategory.arg(QStringLiteral("IGNORE")), row);
+    co_await db->run<int>(executeWork(m_serials, kInsertCategory.arg(QStringLiteral("IGNORE")), row));
 }
 
 QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHex)
 {
     auto db = co_await database();
     const QVariantList arguments { colorHex, name };
-    const int changed
-        = co_await db->execute(QStringLiteral("UPDATE categories SET color_hex = ? WHERE name = ?"), arguments);
+    const int changed = co_await db->run<int>(
+        executeWork(m_serials, QStringLiteral("UPDATE categories SET color_hex = ? WHERE name = ?"), arguments));
     if (changed == 0) {
         const QVariantList row { name, colorHex };
-        co_await db->execute(kInsertCategory.arg(QStringLiteral("REPLACE")), row);
+        co_await db->run<int>(executeWork(m_serials, kInsertCategory.arg(QStringLiteral("REPLACE")), row));
     }
 }
 
@@ -385,16 +520,16 @@ QCoro::Task<> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
     const QVariantList where { name };
-    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    co_await db->run<int>(executeWork(m_serials, QStringLiteral("DELETE FROM categories WHERE name = ?"), where));
 }
 
 QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
     const QVariantList reassign { QStringLiteral("General"), Timestamp::now().toText(), name };
-    co_await db->execute(
+    co_await db->run<int>(executeWork(m_serials,
         QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE category = ? AND ") + kReadableOnly,
-        reassign);
+        reassign));
     const QVariantList where { name };
-    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    co_await db->run<int>(executeWork(m_serials, QStringLiteral("DELETE FROM categories WHERE name = ?"), where));
 }

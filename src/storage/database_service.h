@@ -2,6 +2,7 @@
 
 #include "models/category_palette.h"
 #include "models/reference.h"
+#include "storage/serial_numbers.h"
 #include "storage/sqlite_database.h"
 
 #include <QCoro/QCoroTask>
@@ -74,6 +75,11 @@ public:
     [[nodiscard]] static const QString &refsTableSql();
     [[nodiscard]] static const QString &categoriesTableSql();
 
+    // Copies what the write-ahead log holds back into the file and empties the log, so that the
+    // file alone holds the whole library once the program has ended. Waits until the database
+    // thread has done it and everything issued before; for the end of main, after the event loop.
+    void finishWrites();
+
     // Tests only: forget the open database so the next operation opens the file afresh.
     void resetForTesting();
 
@@ -84,4 +90,6 @@ private:
     static void _onCreate(sqlite3 *connection);
 
     std::shared_ptr<SqliteDatabase> m_database;
+    // Used on the database thread only, by the work the operations hand to it.
+    std::shared_ptr<SerialNumbers> m_serials;
 };

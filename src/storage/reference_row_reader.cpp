@@ -117,7 +117,16 @@ ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement)
             m_slots[i] = static_cast<int>(found - names.cbegin());
         if (m_slots[i] == Category)
             m_categoryColumn = static_cast<int>(i);
+        if (m_slots[i] == Sl)
+            m_slColumn = static_cast<int>(i);
     }
+}
+
+std::optional<qint64> ReferenceRowReader::integerSl(const SqliteStatement &statement) const
+{
+    if (m_slColumn < 0 || statement.columnType(m_slColumn) != SQLITE_INTEGER)
+        return std::nullopt;
+    return statement.columnInt64(m_slColumn);
 }
 
 bool ReferenceRowReader::categoryMissing(const SqliteStatement &statement) const

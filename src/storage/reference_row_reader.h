@@ -26,8 +26,13 @@ public:
     // Whether the current row has no category (null, or no such column): the record files it
     // under "General", but a grouped count over the column does not count it there.
     [[nodiscard]] bool categoryMissing(const SqliteStatement &statement) const;
+    // The current row's sl when SQLite holds it as a whole number (whatever else the row holds).
+    [[nodiscard]] std::optional<qint64> integerSl(const SqliteStatement &statement) const;
+    // The result column of sl, or -1 when the query has none.
+    [[nodiscard]] int slColumn() const { return m_slColumn; }
 
 private:
     std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1
     int m_categoryColumn = -1;
+    int m_slColumn = -1;
 };

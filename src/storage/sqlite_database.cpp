@@ -46,6 +46,22 @@ int userVersion(sqlite3 *connection)
     return statement.step() ? static_cast<int>(statement.columnInt64(0)) : 0;
 }
 
+// Commits go to a write-ahead log beside the file and wait for no disk sync of their own; the log
+// is synced each time it is copied back into the file. A crash of the program, or of the machine,
+// then loses at most the last commits and never leaves the file inconsistent. Where the log cannot
+// be used (a file system without shared memory, a file another program holds locked), the file
+// keeps its rollback journal and every commit waits for the disk as before.
+void useWriteAheadLog(sqlite3 *connection)
+{
+    try {
+        SqliteStatement mode(connection, QStringLiteral("PRAGMA journal_mode = WAL"));
+        if (mode.step() && mode.columnText(0).compare(u"wal", Qt::CaseInsensitive) == 0)
+            runSql(connection, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    } catch (const SqliteError &) {
+        // Stays as it was: slower commits, equally safe.
+    }
+}
+
 // Open databases (or opens in progress) by path, so every caller shares one connection. They stay
 // open until the process ends: deliberately never destroyed, so no database thread is joined
 // while static objects are being torn down.
@@ -128,6 +144,7 @@ QFuture<std::shared_ptr<SqliteDatabase>> SqliteDatabase::openDatabase(const QStr
                             runSql(opened, QStringLiteral("PRAGMA user_version = %1").arg(options.version));
                         });
                 }
+                useWriteAheadLog(opened);
                 if (options.onOpen)
                     options.onOpen(opened);
             } catch (...) {

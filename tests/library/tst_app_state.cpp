@@ -585,6 +585,31 @@ private Q_SLOTS:
         }
     }
 
+    // The window is up while the first load runs, so a reference can be added before the index
+    // built away from the window is handed over: it is there once both are done.
+    void writeDuringTheFirstLoadIsKept()
+    {
+        TempWorkingDirectory dir;
+        {
+            QList<Reference> many;
+            for (int i = 0; i < 5000; ++i)
+                many.append(
+                    makeReference(u"reference %1"_s.arg(i), u"Books"_s, i % 7 == 0, u"2024-01-01T10:00:00.000"_s));
+            AppState filler;
+            awaitTask(filler.init());
+            awaitTask(filler.bulkImport(many));
+        }
+        AppState state;
+        QCoro::Task<> loading = state.init();
+        QCoro::Task<> adding
+            = state.addReference(makeReference(u"added while loading"_s, u"Zoo"_s, true, u"2024-02-01T10:00:00.000"_s));
+        awaitTask(std::move(loading));
+        awaitTask(std::move(adding));
+        QCOMPARE(state.totalCount(), 5001);
+        const auto [shownNow, loaded] = shownBesideAFreshLoad(state);
+        QVERIFY2(shownNow == loaded, qPrintable(firstDifference(shownNow, loaded)));
+    }
+
     void changesOneRowCannotPlaceReadEverything_data()
     {
         QTest::addColumn<QString>("change");

@@ -173,6 +173,86 @@ private Q_SLOTS:
             (QList<QStringList> { { u"2"_s, QString::number(largest - 1) } }));
     }
 
+    // The largest serial number is kept in memory between adds: after every kind of write, by this
+    // program or another, an add still takes the number after the largest whole number in the file.
+    void serialNumbersFollowEveryWrite()
+    {
+        TempWorkingDirectory dir;
+        QStringList wrong; // "title: given, expected" of every add that took the wrong number
+        const auto add = [&wrong](const QString &title) {
+            const QString largest
+                = readFile(u"SELECT max(sl) FROM refs WHERE typeof(sl) = 'integer'"_s).value(0).value(0);
+            const qint64 expected = largest == u"<null>" ? 1 : largest.toLongLong() + 1;
+            const Reference reference = makeReference(title);
+            awaitTask(db().insertReference(reference));
+            const QString given
+                = readFile(u"SELECT sl FROM refs WHERE id = '%1'"_s.arg(reference.id())).value(0).value(0);
+            if (given != QString::number(expected))
+                wrong.append(title + u": "_s + given + u", "_s + QString::number(expected));
+            return reference;
+        };
+        const auto slOf = [](const QString &title) {
+            return readFile(u"SELECT sl FROM refs WHERE title = '%1'"_s.arg(title)).value(0).value(0).toLongLong();
+        };
+
+        const Reference a = add(u"a"_s);
+        add(u"b"_s);
+        const Reference c = add(u"c"_s);
+        QCOMPARE(slOf(u"c"_s), 3);
+        awaitTask(db().deleteReference(c.id())); // the largest
+        add(u"d"_s);
+        QCOMPARE(slOf(u"d"_s), 3);
+        awaitTask(db().deleteReference(a.id())); // not the largest
+        const Reference e = add(u"e"_s);
+
+        // An import keeps its numbers, and replaces a row with the same id, number and all.
+        awaitTask(db().bulkInsert({ makeReference(u"imported"_s, u"AI"_s, 10),
+            Reference(2, e.url(), u"e again"_s, {}, u"AI"_s, {}, false, e.id(), e.createdAt()) }));
+        add(u"f"_s);
+        QCOMPARE(slOf(u"f"_s), 11);
+
+        // An edit writes the number the reference carries, up or down.
+        const Reference f = awaitTask(db().getAllReferences()).last();
+        const auto renumber = [&](qint64 sl) {
+            awaitTask(db().updateReference(
+                Reference(sl, f.url(), f.title(), {}, f.category(), {}, false, f.id(), f.createdAt())));
+        };
+        renumber(50);
+        add(u"g"_s);
+        renumber(0);
+        awaitTask(db().deleteReference(awaitTask(db().getAllReferences()).last().id()));
+        add(u"h"_s);
+        QCOMPARE(slOf(u"h"_s), 11);
+
+        // Writes that change no number: a star, the category operations.
+        awaitTask(db().toggleFavourite(e.id(), true));
+        awaitTask(db().addCategory(u"New"_s));
+        awaitTask(db().updateCategoryColor(u"Other"_s, u"#000000"_s));
+        awaitTask(db().deleteCategoryAndReassign(u"AI"_s));
+        add(u"i"_s);
+
+        // Another program's row, and a statement of this connection that no operation made.
+        sqlite3 *other = nullptr;
+        sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        QCOMPARE(sqlite3_exec(other, "INSERT INTO refs (id, sl, url, title) VALUES ('outside', 100, '', '')", nullptr,
+                     nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(other);
+        add(u"j"_s);
+        QCOMPARE(slOf(u"j"_s), 101);
+        executeSql(u"INSERT INTO refs (id, sl, url, title) VALUES ('raw', 200, '', '')"_s);
+        add(u"k"_s);
+        QCOMPARE(slOf(u"k"_s), 201);
+
+        // A full read hands its numbers over; a reset empties them.
+        (void)awaitTask(db().loadReferences());
+        add(u"l"_s);
+        awaitTask(db().deleteAll());
+        add(u"m"_s);
+        QCOMPARE(slOf(u"m"_s), 1);
+        QCOMPARE(wrong, QStringList());
+    }
+
     void textStoredByteForByte()
     {
         TempWorkingDirectory dir;
@@ -487,6 +567,32 @@ private Q_SLOTS:
             { u"created_at"_s, r.createdAt().toDateTime() >= before ? u"now"_s : r.createdAt().toText() },
         };
         QCOMPARE(fields.value(column), expected);
+    }
+
+    // The rows are read in the order the file keeps them and put in serial-number order after:
+    // the order SQLite's own ORDER BY sl gives, for every kind of value another program may store.
+    void loadIsInTheOrderOfSerialNumbers()
+    {
+        TempWorkingDirectory dir;
+        executeSql(u"DROP TABLE refs"_s);
+        executeSql(u"CREATE TABLE refs (id PRIMARY KEY, sl, url, title, description, category, tags, is_favourite, "
+                   "created_at, updated_at)"_s);
+        // Stored out of order; one category missing, to follow its row.
+        const QStringList values { u"'text 12', ' 12 '"_s, u"'five', 5"_s, u"'null', NULL"_s, u"'real 3', 3.0"_s,
+            u"'minus', -4"_s, u"'text 7', '7'"_s, u"'one', 1"_s, u"'huge', 9223372036854775807"_s };
+        for (const QString &row : values)
+            executeSql(u"INSERT INTO refs (id, sl, url, title, category) VALUES ("_s + row + u", 'u', 't', 'AI')"_s);
+        executeSql(u"UPDATE refs SET category = NULL WHERE id = 'real 3'"_s);
+
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QStringList ids;
+        for (const Reference &reference : load.references)
+            ids.append(reference.id());
+        QStringList expected;
+        for (const QStringList &row : readFile(u"SELECT id FROM refs ORDER BY sl"_s))
+            expected.append(row.value(0));
+        QCOMPARE(ids, expected);
+        QCOMPARE(load.categoryMissing, QList<qsizetype> { ids.indexOf(u"real 3"_s) });
     }
 
     void notADatabaseFailsAndIsRetried()

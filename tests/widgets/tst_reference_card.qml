@@ -128,9 +128,12 @@ TestCase {
         verify(c.expanded)
         verify(c.isFavourite)
         compare(part(c, "filledStar").opacity, 1)
+        // The star follows only once the database has the new flag and the library reloaded: the
+        // database is held, as a slow disk would, so that the moment before is seen.
+        TestSupport.holdDatabase()
         mouseClick(part(c, "starButton"))
-        // The star follows only once the database has the new flag and the library reloaded.
         verify(c.isFavourite, "no change before the reload")
+        TestSupport.releaseDatabase()
         tryCompare(appState, "favCount", 0)
         compare(card(), c, "the same card: the row was updated in place")
         verify(!c.isFavourite)
