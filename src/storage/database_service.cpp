@@ -147,6 +147,22 @@ std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references
     return [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); };
 }
 
+std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
+    const QList<Reference> &references, const QStringList &categories)
+{
+    return [references, categories](sqlite3 *connection) {
+        SqliteDatabase::inTransaction(connection, [&] {
+            SqliteStatement insert(connection, kInsertCategory.arg(QStringLiteral("IGNORE")));
+            for (const QString &name : categories) {
+                insert.bind(1, name);
+                insert.bind(2, CategoryPalette::defaultColorText());
+                insert.run();
+            }
+            insertReferences(connection, references, QStringLiteral("REPLACE"));
+        });
+    };
+}
+
 // Inserts `reference` with the serial number after the largest in use.
 std::function<void(sqlite3 *)> insertReferenceWork(const Reference &reference)
 {
@@ -316,6 +332,12 @@ QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
     co_await db->run<void>(bulkInsertWork(references));
+}
+
+QCoro::Task<> DatabaseService::bulkInsertWithCategories(QList<Reference> references, QStringList categories)
+{
+    auto db = co_await database();
+    co_await db->run<void>(bulkInsertWithCategoriesWork(references, categories));
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
