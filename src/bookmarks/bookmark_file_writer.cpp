@@ -33,47 +33,54 @@ void BookmarkFileWriter::appendEscaped(QString &out, QStringView text)
     qsizetype trailing = text.size();
     while (trailing > leading && isEdgeSpace(text[trailing - 1]))
         --trailing;
+    // Runs of plain characters go in at once: most text has nothing to escape.
+    qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
+        const char16_t c = text[i].unicode();
+        QStringView escaped;
+        switch (c) {
         case u'&':
-            out.append(u"&amp;");
+            escaped = u"&amp;";
             break;
         case u'<':
-            out.append(u"&lt;");
+            escaped = u"&lt;";
             break;
         case u'>':
-            out.append(u"&gt;");
+            escaped = u"&gt;";
             break;
         case u'"':
-            out.append(u"&quot;");
+            escaped = u"&quot;";
             break;
         case u'\'':
-            out.append(u"&#39;");
+            escaped = u"&#39;";
             break;
         case u'\n':
-            out.append(u"&#10;");
+            escaped = u"&#10;";
             break;
         case u'\r':
-            out.append(u"&#13;");
+            escaped = u"&#13;";
             break;
         case u'\t':
-            out.append(u"&#9;");
+            escaped = u"&#9;";
             break;
         case u'\f':
-            out.append(u"&#12;");
+            escaped = u"&#12;";
             break;
         case u' ':
             // Spaces at the edges would be taken for the file's layout.
             if (i < leading || i >= trailing)
-                out.append(u"&#32;");
-            else
-                out.append(c);
+                escaped = u"&#32;";
             break;
         default:
-            out.append(c);
+            break;
         }
+        if (escaped.isNull())
+            continue;
+        out.append(text.sliced(plainFrom, i - plainFrom));
+        out.append(escaped);
+        plainFrom = i + 1;
     }
+    out.append(text.sliced(plainFrom));
 }
 
 QByteArray BookmarkFileWriter::write(const QList<Reference> &references, const QStringList &categoryOrder)
@@ -130,11 +137,18 @@ QByteArray BookmarkFileWriter::write(const QList<Reference> &references, const Q
             out.append(u'"');
             appendTime(out, u"ADD_DATE", r.createdAt());
             appendTime(out, u"LAST_MODIFIED", r.updatedAt());
-            if (const QStringList tags = r.tagList(); !tags.isEmpty()) {
-                out.append(u" TAGS=\"");
-                appendEscaped(out, tags.join(u','));
-                out.append(u'"');
+            // The tags as the tag list reads them, joined by bare commas as browsers write them.
+            bool firstTag = true;
+            for (QStringView tag : QStringView(r.tags()).tokenize(u',')) {
+                tag = tag.trimmed();
+                if (tag.isEmpty())
+                    continue;
+                out.append(firstTag ? QStringView(u" TAGS=\"") : QStringView(u","));
+                appendEscaped(out, tag);
+                firstTag = false;
             }
+            if (!firstTag)
+                out.append(u'"');
             if (r.isFavourite()) {
                 out.append(u' ');
                 out.append(favourite);

@@ -171,7 +171,7 @@ QList<qsizetype> AppState::duplicatesAmong(const QList<Reference> &references)
             continue; // no link to be the same as another's
         const qsizetype before = seen.size();
         seen.insert(key);
-        if (seen.size() == before || !m_index->withSameUrl(key).isEmpty())
+        if (seen.size() == before || m_index->hasNormalisedUrl(key))
             duplicates.append(i);
     }
     return duplicates;

@@ -193,7 +193,7 @@ qsizetype LibraryIndex::positionOf(const QString &id) const
     return -1;
 }
 
-QList<Reference> LibraryIndex::withSameUrl(const QString &url)
+QMultiHash<QString, Reference> &LibraryIndex::urlTable()
 {
     if (!m_byUrl) {
         m_byUrl.emplace();
@@ -201,7 +201,17 @@ QList<Reference> LibraryIndex::withSameUrl(const QString &url)
         for (const Entry &entry : std::as_const(m_entries))
             addUrl(entry.reference);
     }
-    return m_byUrl->values(UrlNormaliser::normalise(url));
+    return *m_byUrl;
+}
+
+QList<Reference> LibraryIndex::withSameUrl(const QString &url)
+{
+    return urlTable().values(UrlNormaliser::normalise(url));
+}
+
+bool LibraryIndex::hasNormalisedUrl(const QString &normalised)
+{
+    return urlTable().contains(normalised);
 }
 
 void LibraryIndex::addUrl(const Reference &reference)

@@ -51,6 +51,8 @@ public:
     // The references whose link is the same as url once both are normalised (UrlNormaliser), in
     // no particular order: one hash probe. The table is made on first use and then kept.
     [[nodiscard]] QList<Reference> withSameUrl(const QString &url);
+    // Whether a reference has this link, given in its normal form already (for batches).
+    [[nodiscard]] bool hasNormalisedUrl(const QString &normalised);
 
     [[nodiscard]] const Statistics &statistics() const { return m_statistics; }
     // The number of references of every category that has any, as a grouped count over the stored
@@ -77,6 +79,7 @@ private:
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
     [[nodiscard]] static Entry makeEntry(const Reference &reference);
+    QMultiHash<QString, Reference> &urlTable();
     void addUrl(const Reference &reference);
     void dropUrl(const Reference &reference);
     // The sort keys whose order a change from old to changed can move.
