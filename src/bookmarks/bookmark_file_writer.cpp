@@ -37,6 +37,8 @@ void BookmarkFileWriter::appendEscaped(QString &out, QStringView text)
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        if (c >= 64)
+            continue; // every character escaped below lies under "@"
         QStringView escaped;
         switch (c) {
         case u'&':
