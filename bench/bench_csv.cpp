@@ -89,7 +89,7 @@ qint64 sqliteCount(const QString &database)
 
 } // namespace
 
-void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadMs, const QString &dbDir)
+double runCsvBench(FigureReport &report, QList<Reference> library, double rawReadMs, const QString &dbDir)
 {
     const int n = report.n();
     const int runs = n > 100'000 ? 1 : 5; // a million takes tens of seconds a run
@@ -109,7 +109,7 @@ void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadM
         "1.5 × raw_sqlite_read");
     if (!exported.ok()) {
         std::fprintf(stderr, "csv_export failed: %s\n", qPrintable(exported.failure));
-        return;
+        return -1;
     }
     const QString rowsFile = work + u"/rows.csv"_s;
     const bool rowsWritten = writeRowsFile(rowsFile, library);
@@ -142,9 +142,10 @@ void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadM
     }
 
     const QString baseline = work + u"/baseline.db"_s;
+    double cliImport = -1;
     if (rowsWritten) {
         bool ok = true;
-        const double cliImport = medianMs(
+        cliImport = medianMs(
             runs, [&] { ok = sqliteImport(baseline, rowsFile) && ok; }, [&] { QFile::remove(baseline); });
         report.figure("sqlite3_cli_import", cliImport);
         if (!ok || sqliteCount(baseline) != n)
@@ -158,4 +159,5 @@ void runCsvBench(FigureReport &report, QList<Reference> library, double rawReadM
     QFile::remove(rowsFile);
     QFile::remove(baseline);
     QFile::remove(exported.path);
+    return cliImport;
 }

@@ -4,6 +4,7 @@
 #include "app_database.h"
 #include "app_window.h"
 #include "await_task.h"
+#include "bench_bookmarks.h"
 #include "bench_csv.h"
 #include "bench_huge_fields.h"
 #include "bench_keystrokes.h"
@@ -108,7 +109,11 @@ void benchLibrary(int n)
     report.check("sort_change", sortChange.median(), 16, "16 ms");
     releaseFreedMemory();
 
-    runCsvBench(report, std::move(library), rawRead, dir.path());
+    // A second handle on the same records (no copy) for the bookmark figures after the CSV ones.
+    QList<Reference> bookmarkLibrary = library;
+    const double cliImport = runCsvBench(report, std::move(library), rawRead, dir.path());
+    releaseFreedMemory();
+    runBookmarkBench(report, std::move(bookmarkLibrary), rawRead, cliImport, dir.path());
     releaseFreedMemory();
 
     // The whole app in this process, on the library made above.

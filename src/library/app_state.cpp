@@ -2,6 +2,7 @@
 
 #include "library/library_index.h"
 #include "models/category_palette.h"
+#include "models/url_normaliser.h"
 
 #include <QCoro/QCoroFuture>
 #include <QSet>
@@ -122,6 +123,14 @@ QCoro::Task<> AppState::bulkImport(QList<Reference> references)
     notify();
 }
 
+QCoro::Task<> AppState::bulkImportWithCategories(QList<Reference> references, QStringList categories)
+{
+    co_await m_database.bulkInsertWithCategories(std::move(references), std::move(categories));
+    co_await _loadAll();
+    co_await _loadCategoryColors();
+    notify();
+}
+
 QCoro::Task<> AppState::resetToDefaults()
 {
     co_await m_database.deleteAll();
@@ -157,6 +166,39 @@ QColor AppState::colorForCategory(const QString &name) const
     if (auto found = m_categoryColors.constFind(name); found != m_categoryColors.cend())
         return *found;
     return CategoryPalette::builtInColor(name).value_or(CategoryPalette::defaultColor());
+}
+
+std::optional<Reference> AppState::referenceWithUrl(const QString &url, const QString &exceptId)
+{
+    std::optional<Reference> earliest;
+    for (const Reference &reference : m_index->withSameUrl(url)) {
+        if (reference.id() != exceptId && (!earliest || reference.sl() < earliest->sl()))
+            earliest = reference;
+    }
+    return earliest;
+}
+
+QList<qsizetype> AppState::duplicatesAmong(const QList<Reference> &references)
+{
+    QList<qsizetype> duplicates;
+    QSet<QString> seen;
+    seen.reserve(references.size());
+    for (qsizetype i = 0; i < references.size(); ++i) {
+        const QString key = UrlNormaliser::normalise(references.at(i).url());
+        if (key.isEmpty())
+            continue; // no link to be the same as another's
+        const qsizetype before = seen.size();
+        seen.insert(key);
+        if (seen.size() == before || m_index->hasNormalisedUrl(key))
+            duplicates.append(i);
+    }
+    return duplicates;
+}
+
+qint64 AppState::nextSerialNumber() const
+{
+    // The library is in serial-number order.
+    return m_allReferences.isEmpty() ? 1 : std::max<qint64>(m_allReferences.constLast().sl(), 0) + 1;
 }
 
 QString AppState::loadWarning() const

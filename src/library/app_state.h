@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 // The one observable object: the library in memory, its filters, sort, statistics, category
 // counts, theme flag and category colours. Every change to references goes through it: write,
@@ -76,6 +77,9 @@ public:
     QCoro::Task<> deleteReference(QString id);
     QCoro::Task<> toggleFavourite(Reference reference);
     QCoro::Task<> bulkImport(QList<Reference> references);
+    // bulkImport with the categories the references need added first (default colour), all in
+    // one transaction; the category colours are read again.
+    QCoro::Task<> bulkImportWithCategories(QList<Reference> references, QStringList categories);
     QCoro::Task<> resetToDefaults();
 
     // Queries (no notification).
@@ -85,6 +89,14 @@ public:
     // DatabaseService::getCategoryCounts gives; kept with the library, so reading it costs nothing.
     [[nodiscard]] const CategoryCounts &getCategoryCounts() const { return m_categoryCounts; }
     Q_INVOKABLE [[nodiscard]] QColor colorForCategory(const QString &name) const;
+    // A reference other than exceptId's whose link is the same once normalised (UrlNormaliser),
+    // the earliest saved when there are several: one probe in the index, never a scan.
+    [[nodiscard]] std::optional<Reference> referenceWithUrl(const QString &url, const QString &exceptId = {});
+    // Positions in references of those whose link is in the library already or comes earlier in
+    // the list itself, ascending.
+    [[nodiscard]] QList<qsizetype> duplicatesAmong(const QList<Reference> &references);
+    // The serial number after the largest loaded, for records added in bulk.
+    [[nodiscard]] qint64 nextSerialNumber() const;
 
     QCoro::Task<> init();
     QCoro::Task<> refreshCategoryColors();

@@ -1,5 +1,7 @@
 #include "library/library_index.h"
 
+#include "models/url_normaliser.h"
+
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
@@ -142,6 +144,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     }
     m_lastFilter.reset();
     m_lastResult.clear();
+    m_byUrl.reset();
 }
 
 int LibraryIndex::internCategory(const QString &name)
@@ -190,6 +193,46 @@ qsizetype LibraryIndex::positionOf(const QString &id) const
     return -1;
 }
 
+QMultiHash<QString, Reference> &LibraryIndex::urlTable()
+{
+    if (!m_byUrl) {
+        m_byUrl.emplace();
+        m_byUrl->reserve(m_entries.size());
+        for (const Entry &entry : std::as_const(m_entries))
+            addUrl(entry.reference);
+    }
+    return *m_byUrl;
+}
+
+QList<Reference> LibraryIndex::withSameUrl(const QString &url)
+{
+    return urlTable().values(UrlNormaliser::normalise(url));
+}
+
+bool LibraryIndex::hasNormalisedUrl(const QString &normalised)
+{
+    return urlTable().contains(normalised);
+}
+
+void LibraryIndex::addUrl(const Reference &reference)
+{
+    if (m_byUrl)
+        m_byUrl->insert(UrlNormaliser::normalise(reference.url()), reference);
+}
+
+void LibraryIndex::dropUrl(const Reference &reference)
+{
+    if (!m_byUrl)
+        return;
+    const QString key = UrlNormaliser::normalise(reference.url());
+    for (auto it = m_byUrl->find(key); it != m_byUrl->end() && it.key() == key; ++it) {
+        if (it->id() == reference.id()) {
+            m_byUrl->erase(it);
+            return;
+        }
+    }
+}
+
 namespace {
 
 // Takes position out of rows; with shift, the positions after it move down one (it left the library).
@@ -226,6 +269,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
     m_entries.insert(position, std::move(entry));
     m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
     m_text.insert(position, reference);
+    addUrl(reference);
     if (position + 1 < m_entries.size()) {
         for (std::optional<QList<int>> &order : m_orders) {
             if (order)
@@ -251,6 +295,8 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     }
     const SortKeys affected = keysAffected(entry.reference, reference);
     const bool wasShown = m_lastFilter && passes(position, *m_lastFilter);
+    dropUrl(entry.reference);
+    addUrl(reference);
     count(entry, -1);
     entry = makeEntry(reference);
     entry.categoryMissing = categoryMissing;
@@ -278,6 +324,7 @@ void LibraryIndex::remove(qsizetype at)
 {
     const int position = static_cast<int>(at);
     count(m_entries.at(position), -1);
+    dropUrl(m_entries.at(position).reference);
     m_entries.remove(position);
     m_idHashes.erase(m_idHashes.begin() + position);
     m_text.remove(position);

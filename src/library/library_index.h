@@ -48,6 +48,11 @@ public:
     void remove(qsizetype position);
     // The position of the reference with this id, or -1.
     [[nodiscard]] qsizetype positionOf(const QString &id) const;
+    // The references whose link is the same as url once both are normalised (UrlNormaliser), in
+    // no particular order: one hash probe. The table is made on first use and then kept.
+    [[nodiscard]] QList<Reference> withSameUrl(const QString &url);
+    // Whether a reference has this link, given in its normal form already (for batches).
+    [[nodiscard]] bool hasNormalisedUrl(const QString &normalised);
 
     [[nodiscard]] const Statistics &statistics() const { return m_statistics; }
     // The number of references of every category that has any, as a grouped count over the stored
@@ -74,6 +79,9 @@ private:
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
     [[nodiscard]] static Entry makeEntry(const Reference &reference);
+    QMultiHash<QString, Reference> &urlTable();
+    void addUrl(const Reference &reference);
+    void dropUrl(const Reference &reference);
     // The sort keys whose order a change from old to changed can move.
     [[nodiscard]] static SortKeys keysAffected(const Reference &old, const Reference &changed);
 
@@ -102,6 +110,8 @@ private:
     QStringList m_categoryNames;
     std::vector<int> m_categorySizes; // per category id: references filed under it
     std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
+    // Normalised link to the references that have it; made by the first withSameUrl.
+    std::optional<QMultiHash<QString, Reference>> m_byUrl;
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

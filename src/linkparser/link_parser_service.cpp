@@ -1,7 +1,7 @@
 #include "linkparser/link_parser_service.h"
 
-#include "linkparser/html_entities.h"
 #include "linkparser/http_body_decoder.h"
+#include "models/html_entities.h"
 #include "models/link_kind.h"
 #include "models/log.h"
 

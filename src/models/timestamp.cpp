@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <chrono>
+#include <unordered_map>
 
 namespace {
 
@@ -78,7 +79,40 @@ qint64 localOffsetMicros(qint64 utcMicros)
     return static_cast<qint64>(utc.toLocalTime().offsetFromUtc()) * kMicrosPerSecond;
 }
 
+// The same, remembered per hour: bulk conversions (a bookmark file's hundred thousand dates) would
+// otherwise ask the time zone database each time. Offsets change on the hour in practice.
+qint64 cachedLocalOffsetMicros(qint64 utcMicros)
+{
+    constexpr qint64 kMicrosPerHour = qint64(3600) * 1000 * 1000;
+    thread_local std::unordered_map<qint64, qint64> offsets;
+    const qint64 hour = utcMicros >= 0 ? utcMicros / kMicrosPerHour : (utcMicros + 1) / kMicrosPerHour - 1;
+    if (const auto found = offsets.find(hour); found != offsets.end())
+        return found->second;
+    if (offsets.size() > 100000)
+        offsets.clear();
+    const qint64 offset = localOffsetMicros(hour * kMicrosPerHour);
+    offsets.emplace(hour, offset);
+    return offset;
+}
+
 } // namespace
+
+Timestamp Timestamp::fromSecondsSinceEpoch(qint64 seconds)
+{
+    const qint64 utcMicros = seconds * kMicrosPerSecond;
+    return Timestamp(utcMicros + cachedLocalOffsetMicros(utcMicros), false);
+}
+
+qint64 Timestamp::secondsSinceEpoch() const
+{
+    qint64 utcMicros = m_wallMicros;
+    if (!m_utc) {
+        // The offset of the moment itself, found from a first guess one offset away.
+        utcMicros = m_wallMicros - cachedLocalOffsetMicros(m_wallMicros);
+        utcMicros = m_wallMicros - cachedLocalOffsetMicros(utcMicros);
+    }
+    return utcMicros >= 0 ? utcMicros / kMicrosPerSecond : (utcMicros + 1) / kMicrosPerSecond - 1;
+}
 
 Timestamp Timestamp::now()
 {

@@ -16,12 +16,16 @@ public:
     // ISO 8601 with or without fraction and zone designator ("Z" or +hh:mm); nullopt when unreadable.
     [[nodiscard]] static std::optional<Timestamp> parse(QStringView text);
     [[nodiscard]] static Timestamp fromLocalMicroseconds(qint64 wallClockMicros);
+    // The local time of that moment, given in seconds since 1970 UTC (as bookmark files store it).
+    [[nodiscard]] static Timestamp fromSecondsSinceEpoch(qint64 seconds);
 
     // "2024-05-01T09:30:00.250" (+ three microsecond digits when not zero, + "Z" when UTC).
     [[nodiscard]] QString toText() const;
     // Local wall-clock microseconds since 1970-01-01T00:00; orders times as the user sees them.
     [[nodiscard]] qint64 localMicroseconds() const;
     [[nodiscard]] QDateTime toDateTime() const;
+    // The moment in whole seconds since 1970 UTC.
+    [[nodiscard]] qint64 secondsSinceEpoch() const;
 
     bool operator==(const Timestamp &other) const = default;
 

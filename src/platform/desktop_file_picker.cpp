@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWindow>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,12 +21,13 @@ QString portalParentWindow()
     return u"x11:"_s + QString::number(window->winId(), 16);
 }
 
-// A typed name can get past a filter; only the one extension is accepted.
-std::optional<QString> withExtension(const std::optional<QString> &path, const QString &extension)
+// A typed name can get past a filter; only the extensions asked for are accepted.
+std::optional<QString> withExtension(const std::optional<QString> &path, const QStringList &extensions)
 {
-    if (path && path->endsWith(u'.' + extension, Qt::CaseInsensitive))
-        return path;
-    return std::nullopt;
+    const bool offered = path && std::any_of(extensions.cbegin(), extensions.cend(), [&](const QString &each) {
+        return path->endsWith(u'.' + each, Qt::CaseInsensitive);
+    });
+    return offered ? path : std::nullopt;
 }
 
 } // namespace
@@ -37,22 +39,26 @@ DesktopFilePicker::DesktopFilePicker(QDBusConnection bus)
 
 QCoro::Task<std::optional<QString>> DesktopFilePicker::pickFile(QString extension)
 {
-    const QString title = u"Open %1 file"_s.arg(extension.toUpper());
+    const QStringList extensions = extension.split(u' ', Qt::SkipEmptyParts);
+    const QString title = u"Open %1 file"_s.arg(extensions.value(0).toUpper());
     if (m_portal.available()) {
-        const PortalFileChooser::Answer answer = co_await m_portal.openFile(title, extension, portalParentWindow());
+        const PortalFileChooser::Answer answer = co_await m_portal.openFile(title, extensions, portalParentWindow());
         if (answer.answered)
-            co_return withExtension(answer.path, extension);
+            co_return withExtension(answer.path, extensions);
     }
-    co_return withExtension(co_await pickWithWidgetDialog(title, extension), extension);
+    co_return withExtension(co_await pickWithWidgetDialog(title, extensions), extensions);
 }
 
-QCoro::Task<std::optional<QString>> DesktopFilePicker::pickWithWidgetDialog(QString title, QString extension)
+QCoro::Task<std::optional<QString>> DesktopFilePicker::pickWithWidgetDialog(QString title, QStringList extensions)
 {
+    QStringList patterns;
+    for (const QString &each : std::as_const(extensions))
+        patterns.append(u"*."_s + each);
     QPointer<QFileDialog> dialog
         = new QFileDialog(nullptr, title, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(u"%1 files (*.%2)"_s.arg(extension.toUpper(), extension));
+    dialog->setNameFilter(u"%1 files (%2)"_s.arg(extensions.value(0).toUpper(), patterns.join(u' ')));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->open();
 

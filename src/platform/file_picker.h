@@ -9,6 +9,7 @@ class FilePicker
 {
 public:
     virtual ~FilePicker() = default;
-    // Lets the user pick one file whose name ends in "." + extension; nullopt when cancelled.
+    // Lets the user pick one file whose name ends in "." + extension (or one of several, separated
+    // by spaces: "html htm"); nullopt when cancelled.
     virtual QCoro::Task<std::optional<QString>> pickFile(QString extension) = 0;
 };

@@ -131,7 +131,7 @@ bool PortalFileChooser::available() const
 }
 
 QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(
-    QString title, QString extension, QString parentWindow)
+    QString title, QStringList extensions, QString parentWindow)
 {
     const QString token = u"nookmark%1"_s.arg(QRandomGenerator::global()->generate());
     auto response = std::make_unique<PortalResponse>();
@@ -139,7 +139,9 @@ QCoro::Task<PortalFileChooser::Answer> PortalFileChooser::openFile(
     QString path = requestPath(m_bus, token);
     subscribe(m_bus, path, response.get());
 
-    const Filter filter { u"%1 files"_s.arg(extension.toUpper()), { { 0, u"*."_s + extension } } };
+    Filter filter { u"%1 files"_s.arg(extensions.value(0).toUpper()), {} };
+    for (const QString &each : std::as_const(extensions))
+        filter.rules.append({ 0, u"*."_s + each });
     QVariantMap options {
         { u"handle_token"_s, token },
         { u"modal"_s, true },

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The desktop portal's open-file dialog (org.freedesktop.portal.FileChooser), spoken over the
@@ -20,9 +21,9 @@ public:
         bool answered = false; // false: the portal failed, ask another way
         std::optional<QString> path; // the local file picked; none when the user cancelled
     };
-    // One file whose name ends in "." + extension, with the given title, over `parentWindow` (the
-    // portal's window identifier, "x11:<id>", or empty).
-    QCoro::Task<Answer> openFile(QString title, QString extension, QString parentWindow);
+    // One file whose name ends in "." + one of the extensions (the first names the kind), with the
+    // given title, over `parentWindow` (the portal's window identifier, "x11:<id>", or empty).
+    QCoro::Task<Answer> openFile(QString title, QStringList extensions, QString parentWindow);
 
 private:
     QDBusConnection m_bus;

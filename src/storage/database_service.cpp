@@ -240,6 +240,22 @@ std::function<void(sqlite3 *)> bulkInsertWork(
     };
 }
 
+std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
+    const QList<Reference> &references, const QStringList &categories)
+{
+    return [references, categories](sqlite3 *connection) {
+        SqliteDatabase::inTransaction(connection, [&] {
+            SqliteStatement insert(connection, kInsertCategory.arg(QStringLiteral("IGNORE")));
+            for (const QString &name : categories) {
+                insert.bind(1, name);
+                insert.bind(2, CategoryPalette::defaultColorText());
+                insert.run();
+            }
+            insertReferences(connection, references, QStringLiteral("REPLACE"));
+        });
+    };
+}
+
 // Inserts `reference` with the serial number after the largest in use.
 std::function<void(sqlite3 *)> insertReferenceWork(
     const Reference &reference, const std::shared_ptr<SerialNumbers> &serials)
@@ -451,6 +467,12 @@ QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
     co_await db->run<void>(bulkInsertWork(references, m_serials));
+}
+
+QCoro::Task<> DatabaseService::bulkInsertWithCategories(QList<Reference> references, QStringList categories)
+{
+    auto db = co_await database();
+    co_await db->run<void>(bulkInsertWithCategoriesWork(references, categories));
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()

@@ -59,6 +59,9 @@ public:
     QCoro::Task<> toggleFavourite(QString id, bool isFavourite);
     QCoro::Task<> deleteAll();
     QCoro::Task<> bulkInsert(QList<Reference> references);
+    // The same, with the categories added first (with the default colour; an existing name keeps
+    // its row), all in the one transaction: a failure leaves both tables as they were.
+    QCoro::Task<> bulkInsertWithCategories(QList<Reference> references, QStringList categories);
     QCoro::Task<CategoryCounts> getCategoryCounts();
     QCoro::Task<QStringList> getCategoryNames();
     // Rows with keys "id", "name", "color_hex", by name ascending.

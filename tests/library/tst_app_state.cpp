@@ -610,6 +610,62 @@ private Q_SLOTS:
         QVERIFY2(shownNow == loaded, qPrintable(firstDifference(shownNow, loaded)));
     }
 
+    // The table of links is made on the first lookup; after that every write patches it.
+    void duplicateLookupFollowsWrites()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const auto titleWithUrl = [&](const QString &url, const QString &exceptId = {}) {
+            const std::optional<Reference> found = state.referenceWithUrl(url, exceptId);
+            return found ? found->title() : u"-"_s;
+        };
+        QCOMPARE(titleWithUrl(u"HTTPS://en.wikipedia.org/wiki/Beta?utm_source=x"_s), u"beta"_s);
+        QCOMPARE(titleWithUrl(u"https://en.wikipedia.org/wiki/beta"_s), u"-"_s);
+        QCOMPARE(titleWithUrl(u"https://en.wikipedia.org/wiki/Beta"_s, byTitle(state, u"beta"_s).id()), u"-"_s);
+
+        awaitTask(state.addReference(makeReference(u"Second beta"_s, u"Books"_s, false, u"2024-02-01T10:00:00.000"_s,
+            u"https://EN.wikipedia.org/wiki/Beta?utm_source=x"_s)));
+        awaitTask(state.addReference(makeReference(
+            u"Delta"_s, u"Books"_s, false, u"2024-02-02T10:00:00.000"_s, u"https://example.org/delta"_s)));
+        QCOMPARE(titleWithUrl(u"https://example.org:443/delta"_s), u"Delta"_s);
+        // The earliest saved of two, and the other one when editing the earliest.
+        const Reference beta = byTitle(state, u"beta"_s);
+        QCOMPARE(titleWithUrl(u"https://en.wikipedia.org/wiki/Beta"_s), u"beta"_s);
+        QCOMPARE(titleWithUrl(u"https://en.wikipedia.org/wiki/Beta"_s, beta.id()), u"Second beta"_s);
+
+        const Reference delta = byTitle(state, u"Delta"_s);
+        awaitTask(state.updateReference(Reference(delta.sl(), u"https://example.org/gamma"_s, delta.title(),
+            delta.description(), delta.category(), delta.tags(), false, delta.id(), delta.createdAt())));
+        QCOMPARE(titleWithUrl(u"https://example.org/delta"_s), u"-"_s);
+        QCOMPARE(titleWithUrl(u"https://example.org/gamma"_s), u"Delta"_s);
+        awaitTask(state.deleteReference(beta.id()));
+        QCOMPARE(titleWithUrl(u"https://en.wikipedia.org/wiki/Beta"_s), u"Second beta"_s);
+        awaitTask(state.resetToDefaults());
+        QCOMPARE(titleWithUrl(u"https://example.org/gamma"_s), u"-"_s);
+    }
+
+    void duplicatesAmongAnImport()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const QList<Reference> incoming {
+            makeReference(u"new"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s, u"https://new.example/a"_s),
+            makeReference(u"in the library"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s,
+                u"https://YOUTU.BE/xyz?fbclid=1"_s),
+            makeReference(u"again in the file"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s,
+                u"HTTPS://new.example/a?utm_medium=x"_s),
+            makeReference(u"no link"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s, QString()),
+            makeReference(u"no link either"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s, QString()),
+            makeReference(u"case of the path differs"_s, u"General"_s, false, u"2024-03-01T10:00:00.000"_s,
+                u"https://new.example/A"_s),
+        };
+        QCOMPARE(state.duplicatesAmong(incoming), (QList<qsizetype> { 1, 2 }));
+    }
+
     void changesOneRowCannotPlaceReadEverything_data()
     {
         QTest::addColumn<QString>("change");

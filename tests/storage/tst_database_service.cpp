@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "models/category_palette.h"
 #include "models/timestamp.h"
 #include "storage/database_service.h"
 #include "temp_working_directory.h"
@@ -267,6 +268,40 @@ private Q_SLOTS:
         QCOMPARE(back.tags(), tricky);
         QCOMPARE(back.createdAt(), reference.createdAt());
         QCOMPARE(readFile(QStringLiteral("SELECT count(*) FROM refs")).value(0).value(0), QStringLiteral("1"));
+    }
+
+    // The categories an import needs go in with its references or not at all.
+    void bulkInsertWithCategoriesIsAllOrNothing()
+    {
+        TempWorkingDirectory dir;
+        const auto categoryRows = [] {
+            return readFile(QStringLiteral("SELECT name, color_hex FROM categories WHERE name IN ('Cooking', 'AI') "
+                                           "ORDER BY name"));
+        };
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty()); // the file is made with its seed categories
+        const QList<QStringList> before = categoryRows();
+        QCOMPARE(before.size(), 1); // AI only
+        executeSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON refs WHEN NEW.title = 'bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+        bool failed = false;
+        try {
+            awaitTask(db().bulkInsertWithCategories(
+                { makeReference(u"good"_s, u"Cooking"_s, 1), makeReference(u"bad"_s, u"Cooking"_s, 2) },
+                { u"Cooking"_s }));
+        } catch (const SqliteError &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(categoryRows(), before);
+        QVERIFY(awaitTask(db().getAllReferences()).isEmpty());
+
+        executeSql(QStringLiteral("DROP TRIGGER refuse"));
+        // An existing category keeps its colour; a new one gets the default.
+        awaitTask(
+            db().bulkInsertWithCategories({ makeReference(u"good"_s, u"Cooking"_s, 1) }, { u"Cooking"_s, u"AI"_s }));
+        QCOMPARE(categoryRows().value(1), (QStringList { u"Cooking"_s, CategoryPalette::defaultColorText() }));
+        QCOMPARE(categoryRows().value(0), before.value(0));
+        QCOMPARE(awaitTask(db().getAllReferences()).size(), 1);
     }
 
     void bulkInsertStoresEveryFieldAndIsAllOrNothing()

@@ -120,6 +120,8 @@ public:
             = path.isNull() || !path.isValid() ? std::nullopt : std::optional<QString>(path.toString());
     }
     Q_INVOKABLE void setShareAccepts(bool accept) { m_platform->shareSheet->accept = accept; }
+    // The extensions each file dialog was limited to, in order.
+    Q_INVOKABLE QStringList pickedExtensions() const { return m_platform->filePicker->extensions; }
     Q_INVOKABLE QStringList sharedFiles() const
     {
         QStringList files;

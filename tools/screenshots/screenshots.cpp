@@ -6,14 +6,17 @@
 // the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
 #include "library/app_state.h"
 #include "models/reference.h"
+#include "platform/file_picker.h"
 #include "platform/platform.h"
 #include "qml_modules.h"
 #include "storage/database_service.h"
+#include "ui/toast.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -61,6 +64,13 @@ const QList<Scene> scenes = {
     { u"settings-about"_s,
         u"home.homeState.selectTab(2); var f = home.tabs.children[2].flickable;"
         u" f.contentY = Math.max(0, f.contentHeight - f.height)"_s },
+    { u"settings-bookmarks"_s,
+        u"home.homeState.selectTab(2); var s = home.tabs.children[2]; var f = s.flickable;"
+        u" f.contentY = Math.max(0, Math.min(s.bookmarkTiles.y - 160, f.contentHeight - f.height))"_s },
+    { u"settings-bookmarks-duplicates"_s,
+        u"home.homeState.selectTab(2); home.tabs.children[2].bookmarkTiles.transferState.importBookmarks()"_s },
+    { u"add-duplicate"_s,
+        u"var page = home.openAddPage(); page.editState.urlText = 'https://en.wikipedia.org/wiki/Rhetoric'"_s },
     { u"quit-during-import"_s,
         u"closeGuard.importRunning = true; closeGuard.allowClose();"
         u" closeGuard.importRunning = Qt.binding(function() { return home.importRunning })"_s },
@@ -83,8 +93,11 @@ const QList<Scene> scenes = {
 // Back to the home screen's first tab, nothing open.
 const QString resetScript
     = u"while (stack.depth > 1) stack.pop(null, StackView.Immediate);"
-      u"home.quickPasteDialog.close(); home.homeState._clearSearch(); home.homeState.selectTab(0);"
+      u"home.quickPasteDialog.close(); quitDialog.close();"
+      u"home.homeState._clearSearch(); home.homeState.selectTab(0);"
       u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
+      u"for (var d of [settings.csvDuplicateDialog, settings.bookmarkTiles.duplicateDialog]) {"
+      u" if (d.request.pending) d.request.dismiss(); d.close() }"
       u"settings.flickable.contentY = 0;"
       u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
       u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
@@ -102,6 +115,39 @@ public:
     std::optional<QString> readText() override { return QString(); }
     void writeText(const QString &) override { }
 };
+
+// Every file dialog picks a bookmark file whose links repeat one another and the sample library's.
+class BookmarkFilePicker : public FilePicker
+{
+public:
+    explicit BookmarkFilePicker(QString path)
+        : m_path(std::move(path))
+    {
+    }
+    QCoro::Task<std::optional<QString>> pickFile(QString) override
+    {
+        std::optional<QString> path = m_path;
+        co_return path;
+    }
+
+private:
+    QString m_path;
+};
+
+QString writeBookmarkFile(const QString &directory)
+{
+    const QString path = directory + u"/bookmarks.html"_s;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n<DT><H3>Talks</H3>\n<DL><p>\n"
+                   "<DT><A HREF=\"https://en.wikipedia.org/wiki/Rhetoric\">Rhetoric</A>\n"
+                   "<DT><A HREF=\"https://example.com/blog/storytelling\">Storytelling</A>\n"
+                   "<DT><A HREF=\"https://example.org/new-talk\">A new talk</A>\n"
+                   "<DT><A HREF=\"https://example.org/new-talk?utm_source=mail\">A new talk</A>\n"
+                   "</DL><p>\n</DL><p>\n");
+    }
+    return path;
+}
 
 QList<Reference> sampleLibrary()
 {
@@ -160,6 +206,8 @@ int main(int argc, char *argv[])
 
     Platform::setClipboard(std::make_unique<EmptyClipboard>());
     Platform::installDesktopDefaults();
+    QTemporaryDir filesDir;
+    Platform::setFilePicker(std::make_unique<BookmarkFilePicker>(writeBookmarkFile(filesDir.path())));
 
     int failures = 0;
     for (const bool withSamples : { false, true }) {
@@ -189,7 +237,14 @@ int main(int argc, char *argv[])
             if (appState.isDarkMode() != dark)
                 appState.toggleDarkMode();
             for (const Scene &scene : scenes) {
-                if (!run(context, window, resetScript) || !run(context, window, scene.script)) {
+                if (!run(context, window, resetScript)) {
+                    ++failures;
+                    continue;
+                }
+                // A flow that the reset ended (a question dismissed) says so; that is not this scene's.
+                settle(50);
+                Toast::instance()->hide();
+                if (!run(context, window, scene.script)) {
                     ++failures;
                     continue;
                 }

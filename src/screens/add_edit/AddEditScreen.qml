@@ -31,6 +31,7 @@ AppPage {
     readonly property alias saveButton: saveButton
     readonly property alias autoFillButton: autoFillButton
     readonly property alias pasteButton: pasteButton
+    readonly property alias duplicateHint: duplicateHint
     title: stateObject.isEditing ? "Edit Reference" : "Add Reference"
     overlayOpen: newCategoryDialog.visible || categoryBox.popup.visible
     scrollingContent: flickable
@@ -41,6 +42,13 @@ AppPage {
         onCloseRequested: Navigation.pop()
     }
     Component.onCompleted: stateObject.start(page.reference, page.initialUrl, page)
+
+    // This page gives way to the edit page of the reference that already has the link.
+    function editInstead(reference) {
+        const appState = page.appState
+        Navigation.pop()
+        Navigation.push(Qt.resolvedUrl("AddEditScreen.qml"), { appState: appState, reference: reference })
+    }
     // Typing starts where the user most likely begins: the link when adding, the title when editing.
     StackView.onActivated: (stateObject.isEditing ? titleField : urlField).forceActiveFocus()
 
@@ -158,6 +166,14 @@ AppPage {
                 }
             }
             ErrorLine { objectName: "urlError"; text: stateObject.urlError }
+            DuplicateHint {
+                id: duplicateHint
+                Layout.fillWidth: true
+                appState: page.appState
+                url: stateObject.urlText
+                exceptId: page.reference ? page.reference.id : ""
+                onEditRequested: (reference) => page.editInstead(reference)
+            }
             HelpLine { text: "✦ Paste a link and tap Auto-fill to populate fields automatically" }
 
             Caption { text: "Title" }

@@ -15,7 +15,7 @@ Page {
     readonly property HomeScreenState homeState: stateObject
     readonly property alias tabs: tabs
     readonly property alias quickPasteDialog: quickPasteDialog
-    readonly property bool importRunning: settingsTab.screenState.importing
+    readonly property bool importRunning: settingsTab.screenState.importing || settingsTab.bookmarkTiles.transferState.importing
     // Shortcuts act only while this page is the one shown.
     readonly property bool shown: StackView.view ? StackView.status === StackView.Active : true
     // Where the keys were when search began: the search button, or wherever Ctrl+F was pressed.

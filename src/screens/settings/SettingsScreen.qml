@@ -13,6 +13,8 @@ Item {
     required property AppState appState
     readonly property SettingsScreenState screenState: stateObject
     readonly property alias resetDialog: resetDialog
+    readonly property alias csvDuplicateDialog: csvDuplicateDialog
+    readonly property alias bookmarkTiles: bookmarkTiles
     readonly property alias flickable: flickable
     readonly property Flickable scrollingContent: flickable
 
@@ -88,6 +90,11 @@ Item {
                 tappable: true
                 busy: stateObject.writingTemplate
                 onActivated: stateObject.downloadTemplate()
+            }
+            BookmarkTiles {
+                id: bookmarkTiles
+                Layout.fillWidth: true
+                appState: screen.appState
             }
 
             SectionHeader { title: "Sync & Backup" }
@@ -229,5 +236,9 @@ Item {
     ResetDataDialog {
         id: resetDialog
         request: stateObject.resetDialog
+    }
+    DuplicateImportDialog {
+        id: csvDuplicateDialog
+        question: stateObject.duplicateQuestion
     }
 }

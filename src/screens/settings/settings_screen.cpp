@@ -13,6 +13,7 @@ using namespace Qt::StringLiterals;
 SettingsScreenState::SettingsScreenState(QObject *parent)
     : QObject(parent)
     , m_resetDialog(new DialogRequest(this))
+    , m_duplicateQuestion(new DuplicateImportQuestion(this))
 {
 }
 
@@ -170,6 +171,14 @@ QCoro::Task<> SettingsScreenState::_importCsv()
         Toast::instance()->show(importFailureMessage(imported));
         co_return;
     }
+    const std::optional<qsizetype> skipped = co_await m_duplicateQuestion->sift(*appState, imported.references);
+    if (!guard.alive())
+        co_return;
+    if (!skipped) {
+        setBusy(m_importing, false);
+        Toast::instance()->show(u"Nothing imported"_s);
+        co_return;
+    }
     const qsizetype count = imported.references.size();
     bool stored = true;
     try {
@@ -182,8 +191,10 @@ QCoro::Task<> SettingsScreenState::_importCsv()
         co_return;
     setBusy(m_importing, false);
     // The insert runs in one transaction, so a failure leaves the library as it was.
-    Toast::instance()->show(
-        stored ? u"Imported %1 references"_s.arg(count) : u"Import failed: the references could not be saved"_s);
+    QString message = u"Imported %1 references"_s.arg(count);
+    if (*skipped > 0)
+        message += u"\nLeft out: %1 already in your library"_s.arg(*skipped);
+    Toast::instance()->show(stored ? message : u"Import failed: the references could not be saved"_s);
 }
 
 QCoro::Task<> SettingsScreenState::_downloadTemplate()

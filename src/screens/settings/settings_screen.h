@@ -2,6 +2,7 @@
 
 #include "csv/csv_service.h"
 #include "library/app_state.h"
+#include "screens/settings/duplicate_import_question.h"
 #include "ui/dialog_request.h"
 
 #include <QCoro/QCoroTask>
@@ -24,6 +25,8 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(bool writingTemplate READ writingTemplate NOTIFY busyChanged)
     Q_PROPERTY(bool resetting READ resetting NOTIFY busyChanged)
     Q_PROPERTY(DialogRequest *resetDialog READ resetDialog CONSTANT)
+    // Asked by the CSV import when the file holds links already in the library.
+    Q_PROPERTY(DuplicateImportQuestion *duplicateQuestion READ duplicateQuestion CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString developerName READ developerName CONSTANT)
     Q_PROPERTY(QString contactPhone READ contactPhone CONSTANT)
@@ -39,6 +42,7 @@ public:
     [[nodiscard]] bool writingTemplate() const { return m_writingTemplate; }
     [[nodiscard]] bool resetting() const { return m_resetting; }
     [[nodiscard]] DialogRequest *resetDialog() const { return m_resetDialog; }
+    [[nodiscard]] DuplicateImportQuestion *duplicateQuestion() const { return m_duplicateQuestion; }
     [[nodiscard]] static QString version();
     [[nodiscard]] static QString developerName();
     [[nodiscard]] static QString contactPhone();
@@ -80,4 +84,5 @@ private:
     bool m_writingTemplate = false;
     bool m_resetting = false;
     DialogRequest *m_resetDialog;
+    DuplicateImportQuestion *m_duplicateQuestion;
 };

@@ -339,4 +339,43 @@ TestCase {
         verify(TestSupport.accessiblePress(page.saveButton))
         compare(findChild(page, "urlError").text, "URL required")
     }
+
+    // A link already in the library, in another spelling, names the reference it belongs to while
+    // it is typed; saving still goes through.
+    function test_duplicateHintNeverBlocksSaving() {
+        var page = openPage({})
+        mouseClick(page.urlField)
+        typeText("HTTPS://EN.Wikipedia.org/wiki/Rhetori")
+        verify(!page.duplicateHint.visible)
+        typeText("c?utm_source=mail")
+        tryCompare(page.duplicateHint, "visible", true)
+        compare(page.duplicateHint.text, "Already in your library: Rhetoric")
+        keyClick(Qt.Key_Backspace)
+        keyClick(Qt.Key_Backspace)
+        verify(page.duplicateHint.visible, "still only a tracking parameter")
+        mouseClick(page.titleField)
+        typeText("Rhetoric again")
+        mouseClick(page.saveButton)
+        tryCompare(Navigation, "depth", 1)
+        compare(appState.totalCount, 4)
+    }
+
+    // The action swaps this page for the edit page of the reference that has the link; an edited
+    // reference is not its own duplicate.
+    function test_duplicateHintOpensThatReference() {
+        var page = openPage({})
+        mouseClick(page.urlField)
+        typeText("https://Example.com:443/article")
+        tryCompare(page.duplicateHint, "visible", true)
+        compare(page.duplicateHint.text, "Already in your library: An article")
+        mouseClick(page.duplicateHint.editButton)
+        tryVerify(function() { return Navigation.currentPage !== page && Navigation.currentPage.title === "Edit Reference" })
+        var editPage = Navigation.currentPage
+        compare(Navigation.depth, 2)
+        tryCompare(editPage.StackView, "status", StackView.Active)
+        compare(editPage.titleField.text, "An article")
+        compare(editPage.urlField.text, "https://example.com/article")
+        verify(!editPage.duplicateHint.visible)
+        compare(appState.totalCount, 3)
+    }
 }

@@ -1,4 +1,4 @@
-#include "linkparser/html_entities.h"
+#include "models/html_entities.h"
 
 #include <QtTest>
 
