@@ -4,6 +4,7 @@
 #include "models/seed_data.h"
 #include "storage/reference_row_reader.h"
 #include "storage/sqlite_statement.h"
+#include "storage/undo_journal.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -142,9 +143,96 @@ void insertReferences(sqlite3 *connection, const QList<Reference> &references, c
 // The work of the operations below is built outside their coroutines: GCC 12 mishandles a
 // coroutine parameter moved into a lambda.
 
+// The work of an undoable change: `change` runs in one transaction with the journal of what it
+// replaces, which `record` writes first.
+std::function<void(sqlite3 *)> journaled(std::function<void(sqlite3 *)> record, std::function<void(sqlite3 *)> change)
+{
+    return [record = std::move(record), change = std::move(change)](sqlite3 *connection) {
+        SqliteDatabase::inTransaction(connection, [&] {
+            UndoJournal::clear(connection);
+            record(connection);
+            change(connection);
+        });
+    };
+}
+
 std::function<void(sqlite3 *)> bulkInsertWork(const QList<Reference> &references)
 {
-    return [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); };
+    return journaled(
+        [references](sqlite3 *connection) {
+            QStringList ids;
+            ids.reserve(references.size());
+            for (const Reference &reference : references)
+                ids.append(reference.id());
+            UndoJournal::addedReferences(connection, ids);
+            // Rows an imported reference replaces come back on undo.
+            UndoJournal::keepReferences(connection, QStringLiteral("id IN (SELECT id FROM temp.undo_added_refs)"));
+        },
+        [references](sqlite3 *connection) { insertReferences(connection, references, QStringLiteral("REPLACE")); });
+}
+
+// Runs one statement with its arguments.
+std::function<void(sqlite3 *)> statementWork(const QString &sql, const QVariantList &arguments = {})
+{
+    return [sql, arguments](sqlite3 *connection) {
+        SqliteStatement statement(connection, sql);
+        statement.bindAll(arguments);
+        statement.run();
+    };
+}
+
+std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id)
+{
+    const QVariantList where { id };
+    return journaled(
+        [where](sqlite3 *connection) { UndoJournal::keepReferences(connection, QStringLiteral("id = ?"), where); },
+        statementWork(QStringLiteral("DELETE FROM refs WHERE id = ?"), where));
+}
+
+std::function<void(sqlite3 *)> deleteAllWork()
+{
+    return journaled([](sqlite3 *connection) { UndoJournal::keepReferences(connection, QStringLiteral("1")); },
+        statementWork(QStringLiteral("DELETE FROM refs")));
+}
+
+std::function<void(sqlite3 *)> deleteCategoryWork(const QString &name)
+{
+    return journaled([name](sqlite3 *connection) { UndoJournal::keepCategory(connection, name); },
+        statementWork(QStringLiteral("DELETE FROM categories WHERE name = ?"), { name }));
+}
+
+// Moves the category's readable references to "General" (stamped `now`), then deletes it.
+std::function<void(sqlite3 *)> deleteCategoryAndReassignWork(const QString &name, const QString &now)
+{
+    const QString moved = QStringLiteral("category = ? AND ") + kReadableOnly;
+    const QVariantList where { name };
+    const auto reassign = statementWork(QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE ") + moved,
+        { QStringLiteral("General"), now, name });
+    const auto remove = statementWork(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    return journaled(
+        [name, where, moved](sqlite3 *connection) {
+            UndoJournal::keepReferences(connection, moved, where);
+            UndoJournal::keepCategory(connection, name);
+        },
+        [reassign, remove](sqlite3 *connection) {
+            reassign(connection);
+            remove(connection);
+        });
+}
+
+std::function<UndoOutcome(sqlite3 *)> undoWork()
+{
+    return [](sqlite3 *connection) {
+        UndoOutcome outcome;
+        outcome.many = UndoJournal::touchesManyReferences(connection);
+        if (!outcome.many) {
+            SqliteStatement single(connection, QStringLiteral("SELECT id FROM temp.undo_refs"));
+            if (single.step())
+                outcome.referenceId = single.column(0).toString();
+        }
+        UndoJournal::restore(connection);
+        return outcome;
+    };
 }
 
 // Inserts `reference` with the serial number after the largest in use.
@@ -182,6 +270,11 @@ std::function<void(sqlite3 *)> updateReferenceWork(const Reference &reference)
 
 } // namespace
 
+UndoExpiredError::UndoExpiredError()
+    : std::runtime_error("A later change came after it")
+{
+}
+
 SerialNumbersExhaustedError::SerialNumbersExhaustedError()
     : std::runtime_error("The library has run out of serial numbers")
 {
@@ -201,6 +294,7 @@ QString DatabaseService::databasePath()
 void DatabaseService::resetForTesting()
 {
     m_database.reset();
+    forgetUndo();
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
@@ -215,7 +309,10 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     SqliteDatabase::OpenOptions options;
     options.version = 1;
     options.onCreate = _onCreate;
-    options.onOpen = [](sqlite3 *connection) { SqliteStatement(connection, kCreateUnread).run(); };
+    options.onOpen = [](sqlite3 *connection) {
+        SqliteStatement(connection, kCreateUnread).run();
+        UndoJournal::prepare(connection);
+    };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
     if (!m_database)
         m_database = opened;
@@ -292,11 +389,13 @@ QCoro::Task<> DatabaseService::updateReference(Reference reference)
     co_await db->run<void>(updateReferenceWork(reference));
 }
 
-QCoro::Task<> DatabaseService::deleteReference(QString id)
+QCoro::Task<UndoToken> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
-    const QVariantList arguments { id };
-    co_await db->execute(QStringLiteral("DELETE FROM refs WHERE id = ?"), arguments);
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteReferenceWork(id));
+    m_undoToken = token;
+    co_return token;
 }
 
 QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
@@ -306,16 +405,22 @@ QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
     co_await db->execute(QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments);
 }
 
-QCoro::Task<> DatabaseService::deleteAll()
+QCoro::Task<UndoToken> DatabaseService::deleteAll()
 {
     auto db = co_await database();
-    co_await db->execute(QStringLiteral("DELETE FROM refs"));
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteAllWork());
+    m_undoToken = token;
+    co_return token;
 }
 
-QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
+QCoro::Task<UndoToken> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
+    const UndoToken token = nextUndoToken();
     co_await db->run<void>(bulkInsertWork(references));
+    m_undoToken = token;
+    co_return token;
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
@@ -381,20 +486,34 @@ QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHe
     }
 }
 
-QCoro::Task<> DatabaseService::deleteCategory(QString name)
+QCoro::Task<UndoToken> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
-    const QVariantList where { name };
-    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteCategoryWork(name));
+    m_undoToken = token;
+    co_return token;
 }
 
-QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
+QCoro::Task<UndoToken> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
-    const QVariantList reassign { QStringLiteral("General"), Timestamp::now().toText(), name };
-    co_await db->execute(
-        QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE category = ? AND ") + kReadableOnly,
-        reassign);
-    const QVariantList where { name };
-    co_await db->execute(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteCategoryAndReassignWork(name, Timestamp::now().toText()));
+    m_undoToken = token;
+    co_return token;
+}
+
+QCoro::Task<UndoOutcome> DatabaseService::undo(UndoToken token)
+{
+    if (token == 0 || token != m_undoToken)
+        throw UndoExpiredError();
+    auto db = co_await database();
+    // Checked again: another change may have been recorded while the database was opening.
+    if (token != m_undoToken)
+        throw UndoExpiredError();
+    const UndoOutcome outcome = co_await db->run<UndoOutcome>(undoWork());
+    if (m_undoToken == token)
+        m_undoToken = 0;
+    co_return outcome;
 }

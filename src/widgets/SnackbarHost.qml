@@ -59,7 +59,7 @@ Rectangle {
 
     // Ctrl+Z takes the action while it shows; a focused text field keeps Ctrl+Z for its own typing.
     Shortcut {
-        sequence: StandardKey.Undo
+        sequences: [StandardKey.Undo]
         context: Qt.ApplicationShortcut
         enabled: bar.hasAction
         onActivated: Toast.triggerAction()
