@@ -13,6 +13,7 @@ Item {
     required property AppState appState
     readonly property SettingsScreenState screenState: stateObject
     readonly property alias resetDialog: resetDialog
+    readonly property alias backupTiles: backupTiles
     readonly property alias flickable: flickable
     readonly property Flickable scrollingContent: flickable
 
@@ -115,6 +116,11 @@ Item {
                         }
                     }
                 }
+            }
+            BackupTiles {
+                id: backupTiles
+                Layout.fillWidth: true
+                appState: screen.appState
             }
 
             SectionHeader { title: "Danger Zone" }
