@@ -1,8 +1,11 @@
 #include "library/app_state.h"
+#include "library/backup_store.h"
 #include "library/storage_error_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
 #include "qml_modules.h"
+#include "screens/settings/backup_tiles.h"
+#include "storage/backup_service.h"
 #include "storage/database_service.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -14,8 +17,11 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <memory>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,8 +50,57 @@ void logStartupFrames(QQuickWindow *window, const AppState &appState)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, swapped, Qt::DirectConnection);
 }
 
-// Loads the library, then shows the home screen; when loading fails, shows why instead and sets
-// `failed`. Rows that could not be read do not stop the start: the user is told once the window is up.
+// The day's first start backs the library up, on the database thread while the window shows.
+QCoro::Task<> dailyBackup()
+{
+    try {
+        co_await BackupStore::backUpOncePerDay();
+    } catch (const std::exception &error) {
+        Toast::instance()->show(StorageErrorText::report(u"The daily backup could not be made"_s, error));
+    }
+}
+
+QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed);
+
+// The error window's way back: sets the damaged file aside, puts the newest backup in its place and
+// starts again; on failure the window stays and says why.
+QCoro::Task<> restoreNewest(QQmlApplicationEngine &engine, AppState &appState, bool &failed, QString path)
+{
+    QObject *window = engine.rootObjects().value(0);
+    try {
+        co_await BackupService::instance().replaceDamagedLibrary(path);
+    } catch (const std::exception &error) {
+        if (window) {
+            window->setProperty("restoring", false);
+            window->setProperty(
+                "restoreFailure", StorageErrorText::report(u"The backup could not be restored"_s, error));
+        }
+        co_return;
+    }
+    failed = false;
+    co_await start(engine, appState, failed);
+    // Gone only once the next window shows: closing the last window would end the program.
+    if (window)
+        window->deleteLater();
+}
+
+// Runs restoreNewest when the error window asks for it. (Outside the coroutines: GCC 12 mishandles
+// a lambda made inside one.)
+void offerRestore(QObject *window, QQmlApplicationEngine &engine, AppState &appState, bool &failed, const QString &path)
+{
+    // A signal of a QML window reaches C++ code through a slot: a zero timer's start.
+    auto *relay = new QTimer(window);
+    relay->setSingleShot(true);
+    relay->setInterval(0);
+    QObject::connect(window, SIGNAL(restoreRequested()), relay, SLOT(start()));
+    QObject::connect(relay, &QTimer::timeout, &engine, [&engine, &appState, &failed, path] {
+        startFlow(lcUi(), "Restore at start-up", restoreNewest(engine, appState, failed, path));
+    });
+}
+
+// Loads the library, then shows the home screen; when loading fails, shows why instead (with the
+// newest backup to restore, when there is one) and sets `failed`. Rows that could not be read do
+// not stop the start: the user is told once the window is up.
 QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed)
 {
     try {
@@ -57,14 +112,23 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
         StorageErrorText::log(message, error);
         if (const QString reason = StorageErrorText::reasonFor(error); !reason.isEmpty())
             message += QStringLiteral(":\n") + reason;
-        engine.setInitialProperties({ { QStringLiteral("message"), message } });
+        const QList<BackupInfo> backups = BackupService::listNow();
+        const QString newest = backups.isEmpty() ? QString()
+                                                 : BackupTilesState::dateText(backups.first().takenAt) + u" · "_s
+                + u"%1 references"_s.arg(backups.first().referenceCount);
+        engine.setInitialProperties(
+            { { QStringLiteral("message"), message }, { QStringLiteral("newestBackup"), newest } });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/StartupError.qml")));
+        if (QObject *window = engine.rootObjects().value(engine.rootObjects().size() - 1);
+            window && !backups.isEmpty()) {
+            offerRestore(window, engine, appState, failed, backups.first().path);
+        }
         co_return;
     }
     engine.setInitialProperties({ { QStringLiteral("appState"), QVariant::fromValue(&appState) } });
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/Main.qml")));
     const QString warning = appState.loadWarning();
-    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(engine.rootObjects().size() - 1));
     if (window)
         logStartupFrames(window, appState);
     if (!warning.isEmpty() && window) {
@@ -73,6 +137,7 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
             window, &QQuickWindow::frameSwapped, Toast::instance(), [warning] { Toast::instance()->show(warning); },
             Qt::SingleShotConnection);
     }
+    startFlow(lcDb(), "Daily backup", dailyBackup());
 }
 
 } // namespace
