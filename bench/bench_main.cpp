@@ -4,6 +4,7 @@
 #include "app_database.h"
 #include "app_window.h"
 #include "await_task.h"
+#include "bench_backup.h"
 #include "bench_bookmarks.h"
 #include "bench_csv.h"
 #include "bench_huge_fields.h"
@@ -107,6 +108,11 @@ void benchLibrary(int n)
     }
     report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
     report.check("sort_change", sortChange.median(), 16, "16 ms");
+    releaseFreedMemory();
+
+    useDatabaseIn(appDirectory);
+    runBackupBench(report, runs, rawRead);
+    useDatabaseIn(importDirectory);
     releaseFreedMemory();
 
     // A second handle on the same records (no copy) for the bookmark figures after the CSV ones.

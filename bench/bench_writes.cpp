@@ -118,7 +118,8 @@ void runWriteBench(FigureReport &report, AppWindow &app, DatabaseProbe &probe)
 
         const QString gone = next().id();
         timeWrite(
-            app, probe, remove, [&] { return state.deleteReference(gone); }, [&] { return rowOf(model, gone) < 0; });
+            app, probe, remove, [&] { return ignoringResult(state.deleteReference(gone)); },
+            [&] { return rowOf(model, gone) < 0; });
     }
 
     const double budget = report.forSize(16, 50);

@@ -1,5 +1,7 @@
 // Shown instead of the home screen when the library cannot be loaded at start (a file that is not a
-// database, a folder that cannot be made). `message` names the file and the reason. Closing it ends the program with a non-zero exit code.
+// database, a folder that cannot be made). `message` names the file and the reason. When there is a
+// backup, "Restore the newest backup" (its date and count in `newestBackup`) sets the damaged file
+// aside and starts again from the backup. Closing it ends the program with a non-zero exit code.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,11 +11,16 @@ import Nookmark.Widgets
 ApplicationWindow {
     id: window
     required property string message
+    // "{date} · {n} references" of the newest backup; empty when there is none.
+    property string newestBackup
+    property bool restoring: false
+    property string restoreFailure
+    signal restoreRequested()
 
     width: 600
-    height: 300
+    height: 340
     minimumWidth: 420
-    minimumHeight: 220
+    minimumHeight: 240
     visible: true
     title: "Nookmark"
     color: Theme.scaffold
@@ -39,7 +46,7 @@ ApplicationWindow {
         TextEdit {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            text: window.message
+            text: window.restoreFailure.length > 0 ? window.message + "\n\n" + window.restoreFailure : window.message
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
@@ -51,10 +58,38 @@ ApplicationWindow {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        AppButton {
+        Text {
+            objectName: "newestBackupText"
+            Layout.fillWidth: true
+            visible: window.newestBackup.length > 0
+            text: "Newest backup: " + window.newestBackup
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        RowLayout {
             Layout.alignment: Qt.AlignRight
-            text: "Quit"
-            onClicked: window.close()
+            spacing: 8
+            AppButton {
+                objectName: "restoreNewestButton"
+                visible: window.newestBackup.length > 0
+                enabled: !window.restoring
+                variant: "outlined"
+                text: "Restore the newest backup"
+                onClicked: {
+                    window.restoring = true
+                    window.restoreFailure = ""
+                    window.restoreRequested()
+                }
+            }
+            AppButton {
+                text: "Quit"
+                enabled: !window.restoring
+                onClicked: window.close()
+            }
         }
     }
 }

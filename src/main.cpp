@@ -1,4 +1,5 @@
 #include "library/app_state.h"
+#include "library/backup_store.h"
 #include "library/storage_error_text.h"
 #include "models/app_identity.h"
 #include "models/log.h"
@@ -6,6 +7,8 @@
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "qml_modules.h"
+#include "screens/settings/backup_tiles.h"
+#include "storage/backup_service.h"
 #include "storage/database_service.h"
 #include "theme/app_theme.h"
 #include "ui/start_flow.h"
@@ -19,9 +22,12 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -50,9 +56,58 @@ void logStartupFrames(QQuickWindow *window, const AppState &appState)
     QObject::connect(window, &QQuickWindow::frameSwapped, window, swapped, Qt::DirectConnection);
 }
 
+// The day's first start backs the library up, on the database thread while the window shows.
+QCoro::Task<> dailyBackup()
+{
+    try {
+        co_await BackupStore::backUpOncePerDay();
+    } catch (const std::exception &error) {
+        Toast::instance()->show(StorageErrorText::report(u"The daily backup could not be made"_s, error));
+    }
+}
+
+QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed);
+
+// The error window's way back: sets the damaged file aside, puts the newest backup in its place and
+// starts again; on failure the window stays and says why.
+QCoro::Task<> restoreNewest(QQmlApplicationEngine &engine, AppState &appState, bool &failed, QString path)
+{
+    QObject *window = engine.rootObjects().value(0);
+    try {
+        co_await BackupService::instance().replaceDamagedLibrary(path);
+    } catch (const std::exception &error) {
+        if (window) {
+            window->setProperty("restoring", false);
+            window->setProperty(
+                "restoreFailure", StorageErrorText::report(u"The backup could not be restored"_s, error));
+        }
+        co_return;
+    }
+    failed = false;
+    co_await start(engine, appState, failed);
+    // Gone only once the next window shows: closing the last window would end the program.
+    if (window)
+        window->deleteLater();
+}
+
+// Runs restoreNewest when the error window asks for it. (Outside the coroutines: GCC 12 mishandles
+// a lambda made inside one.)
+void offerRestore(QObject *window, QQmlApplicationEngine &engine, AppState &appState, bool &failed, const QString &path)
+{
+    // A signal of a QML window reaches C++ code through a slot: a zero timer's start.
+    auto *relay = new QTimer(window);
+    relay->setSingleShot(true);
+    relay->setInterval(0);
+    QObject::connect(window, SIGNAL(restoreRequested()), relay, SLOT(start()));
+    QObject::connect(relay, &QTimer::timeout, &engine, [&engine, &appState, &failed, path] {
+        startFlow(lcUi(), "Restore at start-up", restoreNewest(engine, appState, failed, path));
+    });
+}
+
 // Shows the home screen at once, in its loading state, while the library loads; when loading
-// fails, shows why instead and sets `failed`. Rows that could not be read do not stop the start:
-// the user is told once the library is in.
+// fails, shows why instead (with the newest backup to restore, when there is one) and sets
+// `failed`. Rows that could not be read do not stop the start: the user is told once the library
+// is in.
 QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &failed)
 {
     // Started first, so that the window is made already in the loading state.
@@ -71,11 +126,21 @@ QCoro::Task<> start(QQmlApplicationEngine &engine, AppState &appState, bool &fai
         StorageErrorText::log(message, error);
         if (const QString reason = StorageErrorText::reasonFor(error); !reason.isEmpty())
             message += QStringLiteral(":\n") + reason;
-        engine.setInitialProperties({ { QStringLiteral("message"), message } });
+        const QList<BackupInfo> backups = BackupService::listNow();
+        const QString newest = backups.isEmpty() ? QString()
+                                                 : BackupTilesState::dateText(backups.first().takenAt) + u" · "_s
+                + u"%1 references"_s.arg(backups.first().referenceCount);
+        engine.setInitialProperties(
+            { { QStringLiteral("message"), message }, { QStringLiteral("newestBackup"), newest } });
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Nookmark/StartupError.qml")));
-        // Once the error shows, so that the program does not end with its last window.
+        if (QObject *errorWindow = engine.rootObjects().value(engine.rootObjects().size() - 1);
+            errorWindow && !backups.isEmpty()) {
+            offerRestore(errorWindow, engine, appState, failed, backups.first().path);
+        }
+        // Gone once the error shows, so that the program does not end with its last window, and so
+        // that a restore's new start makes the only home window.
         if (window)
-            window->close();
+            window->deleteLater();
         co_return;
     }
     const QString warning = appState.loadWarning();
@@ -102,6 +167,7 @@ void raiseWindows(const QQmlApplicationEngine &engine, const QString &activation
             window->requestActivate();
         }
     }
+    startFlow(lcDb(), "Daily backup", dailyBackup());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "library/library_index.h"
 #include "models/category_palette.h"
 #include "models/url_normaliser.h"
+#include "storage/backup_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QSet>
@@ -101,11 +102,12 @@ QCoro::Task<> AppState::updateReference(Reference reference)
     notify();
 }
 
-QCoro::Task<> AppState::deleteReference(QString id)
+QCoro::Task<UndoToken> AppState::deleteReference(QString id)
 {
-    co_await m_database.deleteReference(id);
+    const UndoToken token = co_await m_database.deleteReference(id);
     co_await _afterWrite(id, true);
     notify();
+    co_return token;
 }
 
 QCoro::Task<> AppState::toggleFavourite(Reference reference)
@@ -116,25 +118,51 @@ QCoro::Task<> AppState::toggleFavourite(Reference reference)
     notify();
 }
 
-QCoro::Task<> AppState::bulkImport(QList<Reference> references)
+QCoro::Task<UndoToken> AppState::bulkImport(QList<Reference> references)
 {
-    co_await m_database.bulkInsert(std::move(references));
+    co_await BackupService::instance().backUp();
+    const UndoToken token = co_await m_database.bulkInsert(std::move(references));
     co_await _loadAll();
     notify();
+    co_return token;
 }
 
-QCoro::Task<> AppState::bulkImportWithCategories(QList<Reference> references, QStringList categories)
+QCoro::Task<UndoToken> AppState::bulkImportWithCategories(QList<Reference> references, QStringList categories)
 {
-    co_await m_database.bulkInsertWithCategories(std::move(references), std::move(categories));
+    co_await BackupService::instance().backUp();
+    const UndoToken token = co_await m_database.bulkInsertWithCategories(std::move(references), std::move(categories));
     co_await _loadAll();
     co_await _loadCategoryColors();
     notify();
+    co_return token;
 }
 
-QCoro::Task<> AppState::resetToDefaults()
+QCoro::Task<UndoToken> AppState::resetToDefaults()
 {
-    co_await m_database.deleteAll();
+    co_await BackupService::instance().backUp();
+    const UndoToken token = co_await m_database.deleteAll();
     co_await _loadAll();
+    notify();
+    co_return token;
+}
+
+QCoro::Task<> AppState::restoreBackup(QString path)
+{
+    co_await BackupService::instance().backUp();
+    co_await BackupService::instance().restore(path);
+    co_await reloadLibrary();
+}
+
+QCoro::Task<> AppState::undo(UndoToken token)
+{
+    const UndoOutcome outcome = co_await m_database.undo(token);
+    // One reference back is patched in; more rows are read afresh.
+    if (outcome.many)
+        co_await _loadAll();
+    else if (!outcome.referenceId.isEmpty())
+        co_await _afterWrite(outcome.referenceId, false);
+    // A category delete brings a category and its colour back.
+    co_await _loadCategoryColors();
     notify();
 }
 

@@ -72,15 +72,24 @@ public:
 
     // Changes to the library: database operation, the row re-read (or everything, for the last
     // two), one notification. A database error propagates before the state in memory changes.
+    // Deleting, importing and resetting give the token that undo takes back; importing and
+    // resetting first back the library up, and a backup that fails (BackupError) stops them.
     QCoro::Task<> addReference(Reference reference);
     QCoro::Task<> updateReference(Reference reference);
-    QCoro::Task<> deleteReference(QString id);
+    QCoro::Task<UndoToken> deleteReference(QString id);
     QCoro::Task<> toggleFavourite(Reference reference);
-    QCoro::Task<> bulkImport(QList<Reference> references);
+    QCoro::Task<UndoToken> bulkImport(QList<Reference> references);
     // bulkImport with the categories the references need added first (default colour), all in
     // one transaction; the category colours are read again.
-    QCoro::Task<> bulkImportWithCategories(QList<Reference> references, QStringList categories);
-    QCoro::Task<> resetToDefaults();
+    QCoro::Task<UndoToken> bulkImportWithCategories(QList<Reference> references, QStringList categories);
+    QCoro::Task<UndoToken> resetToDefaults();
+    // Takes back the change `token` names (also a category delete of the category store) in one
+    // transaction, then brings the library and the category colours in line and notifies. Throws,
+    // changing nothing, when it cannot.
+    QCoro::Task<> undo(UndoToken token);
+    // Backs the library up, then replaces it with the backup at `path`, reads it and notifies.
+    // Nothing changes when either step fails.
+    QCoro::Task<> restoreBackup(QString path);
 
     // Queries (no notification).
     [[nodiscard]] QList<Reference> getFavourites() const;

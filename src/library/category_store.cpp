@@ -1,5 +1,7 @@
 #include "library/category_store.h"
 
+#include "storage/backup_service.h"
+
 #include <utility>
 
 QCoro::Task<QList<QVariantMap>> CategoryStore::getCategories()
@@ -27,12 +29,14 @@ QCoro::Task<> CategoryStore::updateCategoryColor(QString name, QString colorHex)
     return DatabaseService::instance().updateCategoryColor(std::move(name), std::move(colorHex));
 }
 
-QCoro::Task<> CategoryStore::deleteCategory(QString name)
+QCoro::Task<UndoToken> CategoryStore::deleteCategory(QString name)
 {
-    return DatabaseService::instance().deleteCategory(std::move(name));
+    co_await BackupService::instance().backUp();
+    co_return co_await DatabaseService::instance().deleteCategory(std::move(name));
 }
 
-QCoro::Task<> CategoryStore::deleteCategoryAndReassign(QString name)
+QCoro::Task<UndoToken> CategoryStore::deleteCategoryAndReassign(QString name)
 {
-    return DatabaseService::instance().deleteCategoryAndReassign(std::move(name));
+    co_await BackupService::instance().backUp();
+    co_return co_await DatabaseService::instance().deleteCategoryAndReassign(std::move(name));
 }

@@ -24,7 +24,9 @@ public:
     // An existing name keeps its row and colour.
     static QCoro::Task<> addCategory(QString name, QString colorHex = CategoryPalette::defaultColorText());
     static QCoro::Task<> updateCategoryColor(QString name, QString colorHex);
-    static QCoro::Task<> deleteCategory(QString name);
-    // Moves the category's references to "General", then deletes it.
-    static QCoro::Task<> deleteCategoryAndReassign(QString name);
+    // Both deletes back the library up first (a failed backup, BackupError, stops them) and give the
+    // token that AppState::undo takes back.
+    static QCoro::Task<UndoToken> deleteCategory(QString name);
+    // Moves the category's references to "General" and deletes it, in one transaction.
+    static QCoro::Task<UndoToken> deleteCategoryAndReassign(QString name);
 };

@@ -1,6 +1,7 @@
 #include "library/storage_error_text.h"
 
 #include "models/log.h"
+#include "storage/backup_service.h"
 #include "storage/database_service.h"
 #include "storage/sqlite_error.h"
 
@@ -38,11 +39,46 @@ void StorageErrorText::log(const QString &failedAction, const std::exception &er
         qCWarning(lcDb, "%s: %s", qUtf8Printable(failedAction), error.what());
 }
 
+namespace {
+
+QString backupReason(int sqliteCode)
+{
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_FULL:
+        return u"The disk is full"_s;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return u"The backup folder cannot be written"_s;
+    default:
+        return u"The backup could not be written"_s;
+    }
+}
+
+} // namespace
+
+QString StorageErrorText::backupFailure(const std::exception &error)
+{
+    const auto *backup = dynamic_cast<const BackupError *>(&error);
+    if (!backup)
+        return {};
+    log(u"Backup failed"_s, error);
+    return u"No backup could be made, so nothing was changed. "_s + backupReason(backup->code());
+}
+
 QString StorageErrorText::reasonFor(const std::exception &error)
 {
+    if (const auto *backup = dynamic_cast<const BackupError *>(&error))
+        return backupReason(backup->code());
+    if (const auto *restore = dynamic_cast<const RestoreError *>(&error)) {
+        const int code = restore->code() & 0xFF;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN
+            ? u"The backup is not a readable library"_s
+            : forCode(restore->code());
+    }
     if (const auto *sqlite = dynamic_cast<const SqliteError *>(&error))
         return forCode(sqlite->code());
-    if (dynamic_cast<const SerialNumbersExhaustedError *>(&error))
+    if (dynamic_cast<const SerialNumbersExhaustedError *>(&error) || dynamic_cast<const UndoExpiredError *>(&error))
         return QString::fromUtf8(error.what()); // written for the user
     return {};
 }

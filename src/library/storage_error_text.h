@@ -16,6 +16,10 @@ public:
     // Logs `error` in full (nookmark.db) as the cause of `failedAction`, and returns what the user
     // is told: `failedAction`, followed by the plain reason when there is one.
     [[nodiscard]] static QString report(const QString &failedAction, const std::exception &error);
+    // When `error` is a backup that could not be written or read: logs it and returns what the user
+    // is told ("No backup could be made, so nothing was changed. The backup folder cannot be
+    // written"); empty for any other failure.
+    [[nodiscard]] static QString backupFailure(const std::exception &error);
     // Logs `error` in full as the cause of `failedAction`, for a failure whose message is fixed.
     static void log(const QString &failedAction, const std::exception &error);
 };

@@ -5,6 +5,7 @@
 #include "storage/reference_row_reader.h"
 #include "storage/serial_numbers.h"
 #include "storage/sqlite_statement.h"
+#include "storage/undo_journal.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -230,21 +231,64 @@ void insertReferences(sqlite3 *connection, const QList<Reference> &references, c
 // The work of the operations below is built outside their coroutines: GCC 12 mishandles a
 // coroutine parameter moved into a lambda.
 
-std::function<void(sqlite3 *)> bulkInsertWork(
-    const QList<Reference> &references, const std::shared_ptr<SerialNumbers> &serials)
+// What an undoable change did to the serial numbers in use; none: they are read again when next
+// needed.
+using SerialChange = std::optional<SerialNumbers::Change>;
+
+// The work of an undoable change: `change` runs in one transaction with the journal of what it
+// replaces, which `record` writes first; the serial numbers follow what `change` says it did.
+std::function<void(sqlite3 *)> journaled(const std::shared_ptr<SerialNumbers> &serials,
+    std::function<void(sqlite3 *)> record, std::function<SerialChange(sqlite3 *)> change)
 {
-    return [references, serials](sqlite3 *connection) {
-        // Rows replaced by id take their numbers with them: the numbers are read again when next needed.
-        serials->forget();
-        insertReferences(connection, references, QStringLiteral("REPLACE"));
+    return [serials, record = std::move(record), change = std::move(change)](sqlite3 *connection) {
+        // Before the journal's own rows count as changes of the connection.
+        const bool current = serials->isCurrent(connection);
+        SqliteDatabase::inTransaction(connection, [&] {
+            UndoJournal::clear(connection);
+            record(connection);
+            if (const SerialChange made = change(connection))
+                serials->written(connection, current, *made);
+            else
+                serials->forget();
+        });
     };
 }
 
-std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
-    const QList<Reference> &references, const QStringList &categories)
+// The journal of an import: the rows it adds, and the rows it replaces (by id).
+void recordImport(sqlite3 *connection, const QList<Reference> &references)
 {
-    return [references, categories](sqlite3 *connection) {
-        SqliteDatabase::inTransaction(connection, [&] {
+    QStringList ids;
+    ids.reserve(references.size());
+    for (const Reference &reference : references)
+        ids.append(reference.id());
+    UndoJournal::addedReferences(connection, ids);
+    // Rows an imported reference replaces come back on undo.
+    UndoJournal::keepReferences(connection, QStringLiteral("id IN (SELECT id FROM temp.undo_added_refs)"));
+}
+
+// Rows replaced by id take their numbers with them: an import leaves the numbers to be read again.
+std::function<void(sqlite3 *)> bulkInsertWork(
+    const QList<Reference> &references, const std::shared_ptr<SerialNumbers> &serials)
+{
+    return journaled(
+        serials, [references](sqlite3 *connection) { recordImport(connection, references); },
+        [references](sqlite3 *connection) {
+            insertReferences(connection, references, QStringLiteral("REPLACE"));
+            return SerialChange();
+        });
+}
+
+// An import with the categories its references need (default colour), all in one transaction.
+std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
+    const QList<Reference> &references, const QStringList &categories, const std::shared_ptr<SerialNumbers> &serials)
+{
+    return journaled(
+        serials,
+        [references, categories](sqlite3 *connection) {
+            recordImport(connection, references);
+            UndoJournal::addedCategories(connection, categories);
+        },
+        [references, categories](sqlite3 *connection) {
             SqliteStatement insert(connection, kInsertCategory.arg(QStringLiteral("IGNORE")));
             for (const QString &name : categories) {
                 insert.bind(1, name);
@@ -252,7 +296,92 @@ std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
                 insert.run();
             }
             insertReferences(connection, references, QStringLiteral("REPLACE"));
+            return SerialChange();
         });
+}
+
+// Runs one statement with its arguments.
+std::function<void(sqlite3 *)> statementWork(const QString &sql, const QVariantList &arguments = {})
+{
+    return [sql, arguments](sqlite3 *connection) {
+        SqliteStatement statement(connection, sql);
+        statement.bindAll(arguments);
+        statement.run();
+    };
+}
+
+std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id, const std::shared_ptr<SerialNumbers> &serials)
+{
+    const QVariantList where { id };
+    const auto remove = statementWork(QStringLiteral("DELETE FROM refs WHERE id = ?"), where);
+    return journaled(
+        serials,
+        [where](sqlite3 *connection) { UndoJournal::keepReferences(connection, QStringLiteral("id = ?"), where); },
+        [id, remove](sqlite3 *connection) {
+            const std::optional<qint64> old = integerSlOf(connection, id);
+            remove(connection);
+            return SerialChange(SerialNumbers::Change { old, std::nullopt });
+        });
+}
+
+std::function<void(sqlite3 *)> deleteAllWork(const std::shared_ptr<SerialNumbers> &serials)
+{
+    const auto remove = statementWork(QStringLiteral("DELETE FROM refs"));
+    return journaled(
+        serials, [](sqlite3 *connection) { UndoJournal::keepReferences(connection, QStringLiteral("1")); },
+        [remove](sqlite3 *connection) {
+            remove(connection);
+            return SerialChange();
+        });
+}
+
+std::function<void(sqlite3 *)> deleteCategoryWork(const QString &name, const std::shared_ptr<SerialNumbers> &serials)
+{
+    const auto remove = statementWork(QStringLiteral("DELETE FROM categories WHERE name = ?"), { name });
+    return journaled(
+        serials, [name](sqlite3 *connection) { UndoJournal::keepCategory(connection, name); },
+        [remove](sqlite3 *connection) {
+            remove(connection);
+            return SerialChange(SerialNumbers::Change {});
+        });
+}
+
+// Moves the category's readable references to "General" (stamped `now`), then deletes it.
+std::function<void(sqlite3 *)> deleteCategoryAndReassignWork(
+    const QString &name, const QString &now, const std::shared_ptr<SerialNumbers> &serials)
+{
+    const QString moved = QStringLiteral("category = ? AND ") + kReadableOnly;
+    const QVariantList where { name };
+    const auto reassign = statementWork(QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE ") + moved,
+        { QStringLiteral("General"), now, name });
+    const auto remove = statementWork(QStringLiteral("DELETE FROM categories WHERE name = ?"), where);
+    return journaled(
+        serials,
+        [name, where, moved](sqlite3 *connection) {
+            UndoJournal::keepReferences(connection, moved, where);
+            UndoJournal::keepCategory(connection, name);
+        },
+        [reassign, remove](sqlite3 *connection) {
+            reassign(connection);
+            remove(connection);
+            return SerialChange(SerialNumbers::Change {});
+        });
+}
+
+std::function<UndoOutcome(sqlite3 *)> undoWork(const std::shared_ptr<SerialNumbers> &serials)
+{
+    return [serials](sqlite3 *connection) {
+        // Rows come back with their numbers: read again when next needed.
+        serials->forget();
+        UndoOutcome outcome;
+        outcome.many = UndoJournal::touchesManyReferences(connection);
+        if (!outcome.many) {
+            SqliteStatement single(connection, QStringLiteral("SELECT id FROM temp.undo_refs"));
+            if (single.step())
+                outcome.referenceId = single.column(0).toString();
+        }
+        UndoJournal::restore(connection);
+        return outcome;
     };
 }
 
@@ -296,27 +425,12 @@ std::function<void(sqlite3 *)> updateReferenceWork(
     };
 }
 
-std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id, const std::shared_ptr<SerialNumbers> &serials)
-{
-    return [id, serials](sqlite3 *connection) {
-        const bool current = serials->isCurrent(connection);
-        const std::optional<qint64> old = current ? integerSlOf(connection, id) : std::nullopt;
-        SqliteStatement remove(connection, QStringLiteral("DELETE FROM refs WHERE id = ?"));
-        remove.bind(1, id);
-        remove.run();
-        serials->written(connection, current, { old, std::nullopt });
-    };
-}
-
-std::function<void(sqlite3 *)> deleteAllWork(const std::shared_ptr<SerialNumbers> &serials)
-{
-    return [serials](sqlite3 *connection) {
-        SqliteStatement(connection, QStringLiteral("DELETE FROM refs")).run();
-        serials->loaded(connection, {});
-    };
-}
-
 } // namespace
+
+UndoExpiredError::UndoExpiredError()
+    : std::runtime_error("A later change came after it")
+{
+}
 
 SerialNumbersExhaustedError::SerialNumbersExhaustedError()
     : std::runtime_error("The library has run out of serial numbers")
@@ -349,6 +463,7 @@ void DatabaseService::finishWrites()
 void DatabaseService::resetForTesting()
 {
     m_database.reset();
+    forgetUndo();
 }
 
 QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
@@ -364,7 +479,10 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     SqliteDatabase::OpenOptions options;
     options.version = 1;
     options.onCreate = _onCreate;
-    options.onOpen = [](sqlite3 *connection) { SqliteStatement(connection, kCreateUnread).run(); };
+    options.onOpen = [](sqlite3 *connection) {
+        SqliteStatement(connection, kCreateUnread).run();
+        UndoJournal::prepare(connection);
+    };
     auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
     if (!m_database) {
         m_database = opened;
@@ -443,10 +561,13 @@ QCoro::Task<> DatabaseService::updateReference(Reference reference)
     co_await db->run<void>(updateReferenceWork(reference, m_serials));
 }
 
-QCoro::Task<> DatabaseService::deleteReference(QString id)
+QCoro::Task<UndoToken> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
+    const UndoToken token = nextUndoToken();
     co_await db->run<void>(deleteReferenceWork(id, m_serials));
+    m_undoToken = token;
+    co_return token;
 }
 
 QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
@@ -457,22 +578,31 @@ QCoro::Task<> DatabaseService::toggleFavourite(QString id, bool isFavourite)
         m_serials, QStringLiteral("UPDATE refs SET is_favourite = ?, updated_at = ? WHERE id = ?"), arguments));
 }
 
-QCoro::Task<> DatabaseService::deleteAll()
+QCoro::Task<UndoToken> DatabaseService::deleteAll()
 {
     auto db = co_await database();
+    const UndoToken token = nextUndoToken();
     co_await db->run<void>(deleteAllWork(m_serials));
+    m_undoToken = token;
+    co_return token;
 }
 
-QCoro::Task<> DatabaseService::bulkInsert(QList<Reference> references)
+QCoro::Task<UndoToken> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
+    const UndoToken token = nextUndoToken();
     co_await db->run<void>(bulkInsertWork(references, m_serials));
+    m_undoToken = token;
+    co_return token;
 }
 
-QCoro::Task<> DatabaseService::bulkInsertWithCategories(QList<Reference> references, QStringList categories)
+QCoro::Task<UndoToken> DatabaseService::bulkInsertWithCategories(QList<Reference> references, QStringList categories)
 {
     auto db = co_await database();
-    co_await db->run<void>(bulkInsertWithCategoriesWork(references, categories));
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(bulkInsertWithCategoriesWork(references, categories, m_serials));
+    m_undoToken = token;
+    co_return token;
 }
 
 QCoro::Task<CategoryCounts> DatabaseService::getCategoryCounts()
@@ -538,20 +668,34 @@ QCoro::Task<> DatabaseService::updateCategoryColor(QString name, QString colorHe
     }
 }
 
-QCoro::Task<> DatabaseService::deleteCategory(QString name)
+QCoro::Task<UndoToken> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
-    const QVariantList where { name };
-    co_await db->run<int>(executeWork(m_serials, QStringLiteral("DELETE FROM categories WHERE name = ?"), where));
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteCategoryWork(name, m_serials));
+    m_undoToken = token;
+    co_return token;
 }
 
-QCoro::Task<> DatabaseService::deleteCategoryAndReassign(QString name)
+QCoro::Task<UndoToken> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
-    const QVariantList reassign { QStringLiteral("General"), Timestamp::now().toText(), name };
-    co_await db->run<int>(executeWork(m_serials,
-        QStringLiteral("UPDATE refs SET category = ?, updated_at = ? WHERE category = ? AND ") + kReadableOnly,
-        reassign));
-    const QVariantList where { name };
-    co_await db->run<int>(executeWork(m_serials, QStringLiteral("DELETE FROM categories WHERE name = ?"), where));
+    const UndoToken token = nextUndoToken();
+    co_await db->run<void>(deleteCategoryAndReassignWork(name, Timestamp::now().toText(), m_serials));
+    m_undoToken = token;
+    co_return token;
+}
+
+QCoro::Task<UndoOutcome> DatabaseService::undo(UndoToken token)
+{
+    if (token == 0 || token != m_undoToken)
+        throw UndoExpiredError();
+    auto db = co_await database();
+    // Checked again: another change may have been recorded while the database was opening.
+    if (token != m_undoToken)
+        throw UndoExpiredError();
+    const UndoOutcome outcome = co_await db->run<UndoOutcome>(undoWork(m_serials));
+    if (m_undoToken == token)
+        m_undoToken = 0;
+    co_return outcome;
 }

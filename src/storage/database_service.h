@@ -30,6 +30,24 @@ struct ReferenceLoad
 
 // Raised by insertReference when the largest serial number in use has no successor; nothing is
 // stored. Its text is shown to the user as it is.
+// Raised by undo when the change it names is no longer the last one recorded (another undoable
+// change, an undo or a restore came after it); nothing is changed.
+class UndoExpiredError : public std::runtime_error
+{
+public:
+    UndoExpiredError();
+};
+
+// Names one undoable change; 0 names none.
+using UndoToken = quint64;
+
+// What an undo put back: one reference (its id), or more than one row of refs (many).
+struct UndoOutcome
+{
+    bool many = false;
+    QString referenceId;
+};
+
 class SerialNumbersExhaustedError : public std::runtime_error
 {
 public:
@@ -55,21 +73,29 @@ public:
     QCoro::Task<QList<Reference>> getAllReferences();
     QCoro::Task<> insertReference(Reference reference);
     QCoro::Task<> updateReference(Reference reference);
-    QCoro::Task<> deleteReference(QString id);
+    // The changes that can be taken back return the token that undo takes; each records what it
+    // replaces in the same transaction as the change itself.
+    QCoro::Task<UndoToken> deleteReference(QString id);
     QCoro::Task<> toggleFavourite(QString id, bool isFavourite);
-    QCoro::Task<> deleteAll();
-    QCoro::Task<> bulkInsert(QList<Reference> references);
+    QCoro::Task<UndoToken> deleteAll();
+    QCoro::Task<UndoToken> bulkInsert(QList<Reference> references);
     // The same, with the categories added first (with the default colour; an existing name keeps
-    // its row), all in the one transaction: a failure leaves both tables as they were.
-    QCoro::Task<> bulkInsertWithCategories(QList<Reference> references, QStringList categories);
+    // its row), all in the one transaction: a failure leaves both tables as they were. Undo takes
+    // back the references and the categories it added.
+    QCoro::Task<UndoToken> bulkInsertWithCategories(QList<Reference> references, QStringList categories);
     QCoro::Task<CategoryCounts> getCategoryCounts();
     QCoro::Task<QStringList> getCategoryNames();
     // Rows with keys "id", "name", "color_hex", by name ascending.
     QCoro::Task<QList<QVariantMap>> getCategories();
     QCoro::Task<> addCategory(QString name, QString colorHex = CategoryPalette::defaultColorText());
     QCoro::Task<> updateCategoryColor(QString name, QString colorHex);
-    QCoro::Task<> deleteCategory(QString name);
-    QCoro::Task<> deleteCategoryAndReassign(QString name);
+    QCoro::Task<UndoToken> deleteCategory(QString name);
+    // Moves the category's references to "General" and deletes it, in one transaction.
+    QCoro::Task<UndoToken> deleteCategoryAndReassign(QString name);
+    // Takes back the change `token` names, in one transaction: all of it, or (throwing) nothing.
+    QCoro::Task<UndoOutcome> undo(UndoToken token);
+    // The file was replaced underneath: what was recorded no longer applies.
+    void forgetUndo() { m_undoToken = nextUndoToken(); }
 
     // The file the database lives in: <working directory>/.nookmark/data/databases/nookmark.db
     [[nodiscard]] static QString databasePath();
@@ -92,7 +118,12 @@ private:
     // Creates both tables and the seed rows of a new file, inside the open transaction.
     static void _onCreate(sqlite3 *connection);
 
+    UndoToken nextUndoToken() { return ++m_lastToken; }
+
     std::shared_ptr<SqliteDatabase> m_database;
     // Used on the database thread only, by the work the operations hand to it.
     std::shared_ptr<SerialNumbers> m_serials;
+    // The change the journal describes, and the last token given.
+    UndoToken m_undoToken = 0;
+    UndoToken m_lastToken = 0;
 };

@@ -1,6 +1,7 @@
 #include "ui/toast.h"
 
 #include <QJSEngine>
+#include <utility>
 
 Toast::Toast()
 {
@@ -23,8 +24,15 @@ Toast *Toast::create(QQmlEngine *, QJSEngine *)
 
 void Toast::show(const QString &text, int durationMs)
 {
+    showWithAction(text, {}, {}, durationMs);
+}
+
+void Toast::showWithAction(const QString &text, const QString &actionText, std::function<void()> action, int durationMs)
+{
     m_text = text;
     m_duration = durationMs > 0 ? durationMs : defaultDuration;
+    m_actionText = action ? actionText : QString();
+    m_action = std::move(action);
     m_shown = true;
     m_timer.start(m_duration);
     Q_EMIT changed();
@@ -33,8 +41,20 @@ void Toast::show(const QString &text, int durationMs)
 void Toast::hide()
 {
     m_timer.stop();
+    // The action belongs to the message: once it is gone, so is the chance to take it.
+    m_action = nullptr;
     if (!m_shown)
         return;
     m_shown = false;
     Q_EMIT changed();
+}
+
+void Toast::triggerAction()
+{
+    if (!m_shown || !m_action)
+        return;
+    // Taken before hiding, and run after: the action may show a message of its own.
+    std::function<void()> action = std::exchange(m_action, nullptr);
+    hide();
+    action();
 }

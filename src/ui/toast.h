@@ -4,13 +4,14 @@
 #include <QString>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class QQmlEngine;
 class QJSEngine;
 
 // The floating transient message at the bottom of the window (drawn by SnackbarHost in the root
 // view). Any view calls `Toast.show("URL copied", 1000)`; C++ screen states call
-// Toast::instance()->show(...). A new message replaces the one shown.
+// Toast::instance()->show(...). A new message replaces the one shown, and with it any action.
 class Toast : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ class Toast : public QObject
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(int duration READ duration NOTIFY changed)
+    // The label of the message's action button ("Undo"); empty when it has none.
+    Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
 
 public:
     static constexpr int defaultDuration = 4000;
@@ -29,9 +32,15 @@ public:
     [[nodiscard]] const QString &text() const { return m_text; }
     [[nodiscard]] bool shown() const { return m_shown; }
     [[nodiscard]] int duration() const { return m_duration; }
+    [[nodiscard]] const QString &actionText() const { return m_actionText; }
 
     Q_INVOKABLE void show(const QString &text, int durationMs = defaultDuration);
+    // A message with an action the user can take while it shows (by its button or Ctrl+Z).
+    void showWithAction(
+        const QString &text, const QString &actionText, std::function<void()> action, int durationMs = defaultDuration);
     Q_INVOKABLE void hide();
+    // Runs the shown message's action once and hides the message; nothing when it has none.
+    Q_INVOKABLE void triggerAction();
 
 Q_SIGNALS:
     void changed();
@@ -42,5 +51,7 @@ private:
     QString m_text;
     bool m_shown = false;
     int m_duration = defaultDuration;
+    QString m_actionText;
+    std::function<void()> m_action;
     QTimer m_timer;
 };

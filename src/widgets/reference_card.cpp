@@ -7,6 +7,7 @@
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
+#include "ui/undo_offer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -113,11 +114,15 @@ QCoro::Task<> ReferenceCardState::_delete()
     AppState *appState = m_appState;
     if (!appState)
         co_return;
+    UndoToken token = 0;
     try {
-        co_await appState->deleteReference(reference.id());
+        token = co_await appState->deleteReference(reference.id());
     } catch (const std::exception &error) {
         StorageErrorText::log(u"Could not delete reference"_s, error);
         // The card may be gone by now; the user still has to hear that nothing was deleted.
         Toast::instance()->show(u"Could not delete reference"_s);
+        co_return;
     }
+    // Said whether or not the card is still there: it went with its reference.
+    offerUndo(u"Reference deleted"_s, appState, token);
 }

@@ -571,9 +571,12 @@ private Q_SLOTS:
             { u"add into the search"_s, [&] { return add(u"Peach"_s, u"Books"_s, u"2024-01-09T10:00:00.000"_s); } },
             { u"retitle longer and longer"_s, [&] { return retitleRepeatedly(state, u"Peach"_s, 15); } },
             { u"add outside the filter"_s, [&] { return add(u"Zulu"_s, u"apple"_s, u"2024-01-03T10:00:00.000"_s); } },
-            { u"delete one shown"_s, [&] { return state.deleteReference(byTitle(state, u"Sea shells"_s).id()); } },
-            { u"delete one not shown"_s, [&] { return state.deleteReference(byTitle(state, u"Zulu"_s).id()); } },
-            { u"delete the last"_s, [&] { return state.deleteReference(state.allReferences().constLast().id()); } },
+            { u"delete one shown"_s,
+                [&] { return ignoringResult(state.deleteReference(byTitle(state, u"Sea shells"_s).id())); } },
+            { u"delete one not shown"_s,
+                [&] { return ignoringResult(state.deleteReference(byTitle(state, u"Zulu"_s).id())); } },
+            { u"delete the last"_s,
+                [&] { return ignoringResult(state.deleteReference(state.allReferences().constLast().id())); } },
         };
         for (const auto &[step, change] : changes) {
             QSignalSpy resets(state.filteredModel(), &QAbstractItemModel::modelReset);

@@ -54,3 +54,9 @@ template <typename T> T awaitTask(QCoro::Task<T> task)
         return std::move(*result);
     }
 }
+
+// The same task with its result dropped, where a task without one is wanted.
+template <typename T> QCoro::Task<> ignoringResult(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}

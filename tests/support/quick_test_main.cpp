@@ -4,6 +4,7 @@
 #include "library/app_state.h"
 #include "models/reference.h"
 #include "qml_modules.h"
+#include "storage/backup_service.h"
 #include "storage/database_service.h"
 #include "stub_http_server.h"
 #include "temp_working_directory.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -95,6 +97,13 @@ public:
     {
         if (m_databaseHold)
             std::exchange(m_databaseHold, {})->release();
+    }
+    // Puts a file where the backups folder goes, so that no backup can be written.
+    Q_INVOKABLE bool blockBackupFolder()
+    {
+        QDir(BackupService::folder()).removeRecursively();
+        QFile blocker(BackupService::folder());
+        return blocker.open(QIODevice::WriteOnly);
     }
     // Removes a category row, as if it was deleted in the category manager.
     Q_INVOKABLE void deleteCategory(const QString &name)

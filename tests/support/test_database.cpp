@@ -36,3 +36,31 @@ void refuseReadingTitles(bool refuse)
         })
         .waitForFinished();
 }
+
+QList<QStringList> readTable(const QString &table)
+{
+    sqlite3 *connection = nullptr;
+    sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    // A table name of the test's own: names take no placeholder.
+    const QByteArray sql = "SELECT rowid, * FROM " + table.toUtf8() + " ORDER BY rowid";
+    QList<QStringList> rows;
+    if (sqlite3_prepare_v2(connection, sql.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                static const char *const types[] = { "", "integer", "float", "text", "blob", "null" };
+                const int type = sqlite3_column_type(statement, i);
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, i));
+                row.append(type == SQLITE_NULL ? QStringLiteral("null")
+                                               : QString::fromLatin1(types[type]) + u':' + QString::fromUtf8(text));
+            }
+            rows.append(row);
+        }
+    } else {
+        rows.append({ QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(connection)) });
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(connection);
+    return rows;
+}

@@ -238,7 +238,12 @@ TestCase {
         mouseClick(dialog.acceptButton)
         tryCompare(appState, "totalCount", 1)
         compare(appState.filtered.at(0).title, "Plain")
-        compare(Toast.shown, false, "no message follows a delete")
+        compare(Toast.text, "Reference deleted")
+        compare(Toast.actionText, "Undo")
+        Toast.triggerAction()
+        tryCompare(appState, "totalCount", 2)
+        compare(appState.filtered.at(1).title, "Say \"hello\" twice")
+        verify(!Toast.shown)
     }
 
     function test_keyboard() {

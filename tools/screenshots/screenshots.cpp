@@ -9,6 +9,7 @@
 #include "platform/file_picker.h"
 #include "platform/platform.h"
 #include "qml_modules.h"
+#include "storage/backup_service.h"
 #include "storage/database_service.h"
 #include "ui/toast.h"
 
@@ -75,6 +76,18 @@ const QList<Scene> scenes = {
         u"closeGuard.importRunning = true; closeGuard.allowClose();"
         u" closeGuard.importRunning = Qt.binding(function() { return home.importRunning })"_s },
     { u"settings-reset"_s, u"home.homeState.selectTab(2); home.tabs.children[2].screenState.confirmReset()"_s },
+    { u"settings-backup"_s,
+        u"home.homeState.selectTab(2); var s = home.tabs.children[2]; var f = s.flickable;"
+        u" f.contentY = Math.max(0, Math.min(s.backupTiles.y - 120, f.contentHeight - f.height))"_s },
+    { u"settings-restore-list"_s,
+        u"home.homeState.selectTab(2); home.tabs.children[2].backupTiles.tilesState.chooseBackup()"_s },
+    // The list answers with its first backup as soon as it opens, so the question shows.
+    { u"settings-restore-confirm"_s,
+        u"home.homeState.selectTab(2); var tiles = home.tabs.children[2].backupTiles;"
+        u" var list = tiles.restoreListDialog; var request = tiles.tilesState.restoreList;"
+        u" var choose = function() { request.requested.disconnect(choose);"
+        u" Qt.callLater(function() { list.list.currentIndex = 0; list.accept() }) };"
+        u" request.requested.connect(choose); tiles.tilesState.chooseBackup()"_s },
     { u"dashboard-expanded"_s,
         u"var list = home.tabs.children[0].list;"
         u" for (var i = 0; i < 2 && i < list.count; ++i) list.itemAtIndex(i).expanded = true"_s },
@@ -98,6 +111,10 @@ const QString resetScript
       u"var settings = home.tabs.children[2]; settings.resetDialog.close();"
       u"for (var d of [settings.csvDuplicateDialog, settings.bookmarkTiles.duplicateDialog]) {"
       u" if (d.request.pending) d.request.dismiss(); d.close() }"
+      u"var tiles = settings.backupTiles;"
+      u"tiles.restoreListDialog.close(); tiles.restoreConfirmDialog.close();"
+      // At once, not after the dialogs' closing animation, so that the next scene can ask again.
+      u"tiles.tilesState.restoreList.dismiss(); tiles.tilesState.restoreConfirm.dismiss();"
       u"settings.flickable.contentY = 0;"
       u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
       u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
@@ -217,8 +234,11 @@ int main(int argc, char *argv[])
         DatabaseService::instance().resetForTesting();
         AppState appState;
         QCoro::waitFor(appState.init());
-        if (withSamples)
+        if (withSamples) {
             QCoro::waitFor(appState.bulkImport(sampleLibrary()));
+            // A second backup, of the samples, for the restore list.
+            QCoro::waitFor(BackupService::instance().backUp());
+        }
 
         QQmlApplicationEngine engine;
         engine.addImportPath(u"qrc:/qt/qml"_s);

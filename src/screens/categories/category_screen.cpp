@@ -7,6 +7,7 @@
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
+#include "ui/undo_offer.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,6 +28,16 @@ QVariantMap makeEntry(const QString &name, const QString &colorHex, int count)
     };
 }
 
+// After an undo, the list follows while the page is still open. (Built outside the coroutines:
+// GCC 12 mishandles a lambda made inside one.)
+std::function<void()> reloadWhenUndone(CategoryScreenState *screen)
+{
+    return [screen = QPointer<CategoryScreenState>(screen)] {
+        if (screen)
+            screen->load();
+    };
+}
+
 } // namespace
 
 CategoryScreenState::CategoryScreenState(QObject *parent)
@@ -35,6 +46,14 @@ CategoryScreenState::CategoryScreenState(QObject *parent)
     , m_newCategoryDialog(new DialogRequest(this))
     , m_deleteDialog(new DialogRequest(this))
 {
+}
+
+void CategoryScreenState::setAppState(AppState *appState)
+{
+    if (m_appState == appState)
+        return;
+    m_appState = appState;
+    Q_EMIT appStateChanged();
 }
 
 void CategoryScreenState::setSearchText(const QString &text)
@@ -246,33 +265,43 @@ QCoro::Task<> CategoryScreenState::_deleteCategory(QVariantMap entry)
     const FlowGuard guard { this };
     const QString name = entry.value(u"name"_s).toString();
     const int count = entry.value(u"count"_s).toInt();
+    UndoToken token = 0;
     try {
         if (count < 1) {
-            co_await CategoryStore::deleteCategory(name);
+            token = co_await CategoryStore::deleteCategory(name);
         } else {
             setDialogEntry(entry);
             const std::optional<QVariant> answer = co_await m_deleteDialog->ask();
             if (!guard.alive() || !answer || !answer->toBool())
                 co_return;
-            co_await CategoryStore::deleteCategoryAndReassign(name);
+            token = co_await CategoryStore::deleteCategoryAndReassign(name);
             if (guard.alive())
                 Q_EMIT referencesMoved();
         }
     } catch (const std::exception &error) {
-        const QString message = StorageErrorText::report(u"Could not delete category \"%1\""_s.arg(name), error);
+        QString message = StorageErrorText::backupFailure(error);
+        if (message.isEmpty())
+            message = StorageErrorText::report(u"Could not delete category \"%1\""_s.arg(name), error);
         if (guard.alive())
             Toast::instance()->show(message);
         co_return;
     }
     if (guard.alive())
-        co_await _reloadThenConfirm(u"\"%1\" deleted"_s.arg(name), Toast::defaultDuration);
+        co_await _reloadThenConfirm(u"\"%1\" deleted"_s.arg(name), Toast::defaultDuration, token);
 }
 
-QCoro::Task<> CategoryScreenState::_reloadThenConfirm(QString message, int durationMs)
+QCoro::Task<> CategoryScreenState::_reloadThenConfirm(QString message, int durationMs, UndoToken undo)
 {
     const FlowGuard guard { this };
     co_await _load();
     // The message confirms what the list now shows; a screen that went away shows nothing.
-    if (guard.alive())
+    if (!guard.alive())
+        co_return;
+    if (undo == 0 || !m_appState) {
         Toast::instance()->show(message, durationMs);
+        co_return;
+    }
+    // The undo goes through the library, which reads the references and colours back; the list
+    // here follows while the page is still open.
+    offerUndo(message, m_appState, undo, reloadWhenUndone(this));
 }

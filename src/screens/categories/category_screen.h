@@ -1,10 +1,12 @@
 #pragma once
 
+#include "library/app_state.h"
 #include "ui/dialog_request.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -33,6 +35,8 @@ class CategoryScreenState : public QObject
     Q_PROPERTY(DialogRequest *colorDialog READ colorDialog CONSTANT)
     Q_PROPERTY(DialogRequest *newCategoryDialog READ newCategoryDialog CONSTANT)
     Q_PROPERTY(DialogRequest *deleteDialog READ deleteDialog CONSTANT)
+    // The library that a category delete is taken back through; without it, a delete offers no undo.
+    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY appStateChanged)
 
 public:
     explicit CategoryScreenState(QObject *parent = nullptr);
@@ -50,6 +54,8 @@ public:
     [[nodiscard]] DialogRequest *colorDialog() const { return m_colorDialog; }
     [[nodiscard]] DialogRequest *newCategoryDialog() const { return m_newCategoryDialog; }
     [[nodiscard]] DialogRequest *deleteDialog() const { return m_deleteDialog; }
+    [[nodiscard]] AppState *appState() const { return m_appState; }
+    void setAppState(AppState *appState);
 
     // Starting points for the view; each runs its flow and reports failures itself.
     Q_INVOKABLE void load();
@@ -59,7 +65,7 @@ public:
 
     QCoro::Task<> _load();
     // Reloads the list, then shows the message.
-    QCoro::Task<> _reloadThenConfirm(QString message, int durationMs);
+    QCoro::Task<> _reloadThenConfirm(QString message, int durationMs, UndoToken undo = 0);
     void _applySearch();
     // The colour dialog answers with the picked colour.
     QCoro::Task<> _pickColor(QVariantMap entry);
@@ -82,6 +88,7 @@ Q_SIGNALS:
     void entriesChanged();
     void searchTextChanged();
     void dialogEntryChanged();
+    void appStateChanged();
 
 private:
     void setLoading(bool loading, const QString &error = QString());
@@ -98,4 +105,5 @@ private:
     DialogRequest *m_colorDialog;
     DialogRequest *m_newCategoryDialog;
     DialogRequest *m_deleteDialog;
+    QPointer<AppState> m_appState;
 };

@@ -51,9 +51,11 @@ Page {
     }
     function openCategoryPage() {
         var page = Navigation.push(Qt.resolvedUrl("../categories/CategoryScreen.qml"), {}, function() { stateObject.onCategoryScreenClosed() })
-        if (page)
+        if (page) {
             // Qt 6.4's type assertions are unreliable at run time, so the lint cannot see the type here.
             page.screenState.referencesMoved.connect(stateObject.onCategoryReferencesMoved) // qmllint disable type
+            page.screenState.appState = home.appState // qmllint disable type
+        }
         return page
     }
 

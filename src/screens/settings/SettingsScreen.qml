@@ -15,6 +15,7 @@ Item {
     readonly property alias resetDialog: resetDialog
     readonly property alias csvDuplicateDialog: csvDuplicateDialog
     readonly property alias bookmarkTiles: bookmarkTiles
+    readonly property alias backupTiles: backupTiles
     readonly property alias flickable: flickable
     readonly property Flickable scrollingContent: flickable
 
@@ -122,6 +123,11 @@ Item {
                         }
                     }
                 }
+            }
+            BackupTiles {
+                id: backupTiles
+                Layout.fillWidth: true
+                appState: screen.appState
             }
 
             SectionHeader { title: "Danger Zone" }

@@ -6,6 +6,7 @@
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
+#include "ui/undo_offer.h"
 
 #include <QSet>
 
@@ -103,19 +104,24 @@ QCoro::Task<> BookmarkTransferState::_importBookmarks()
             newCategories.append(name);
     }
     const qsizetype count = references.size();
-    bool stored = true;
+    std::optional<UndoToken> stored;
+    QString failure = u"Import failed: the references could not be saved"_s;
     try {
-        co_await appState->bulkImportWithCategories(std::move(references), std::move(newCategories));
+        stored = co_await appState->bulkImportWithCategories(std::move(references), std::move(newCategories));
     } catch (const std::exception &error) {
-        StorageErrorText::log(u"Bookmark import failed"_s, error);
-        stored = false;
+        if (const QString backup = StorageErrorText::backupFailure(error); !backup.isEmpty())
+            failure = backup;
+        else
+            StorageErrorText::log(u"Bookmark import failed"_s, error);
     }
     if (!guard.alive())
         co_return;
     setBusy(m_importing, false);
     // One transaction: a failure leaves the library as it was.
-    Toast::instance()->show(stored ? importSummary(count, *skipped, imported.read.notWebLinks)
-                                   : u"Import failed: the references could not be saved"_s);
+    if (stored)
+        offerUndo(importSummary(count, *skipped, imported.read.notWebLinks), appState, *stored);
+    else
+        Toast::instance()->show(failure);
 }
 
 QCoro::Task<> BookmarkTransferState::_exportBookmarks()

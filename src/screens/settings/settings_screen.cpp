@@ -7,6 +7,7 @@
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
+#include "ui/undo_offer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,21 +181,28 @@ QCoro::Task<> SettingsScreenState::_importCsv()
         co_return;
     }
     const qsizetype count = imported.references.size();
-    bool stored = true;
+    std::optional<UndoToken> stored;
+    QString failure = u"Import failed: the references could not be saved"_s;
     try {
-        co_await appState->bulkImport(std::move(imported.references));
+        stored = co_await appState->bulkImport(std::move(imported.references));
     } catch (const std::exception &error) {
-        StorageErrorText::log(u"Import failed"_s, error);
-        stored = false;
+        if (const QString backup = StorageErrorText::backupFailure(error); !backup.isEmpty())
+            failure = backup;
+        else
+            StorageErrorText::log(u"Import failed"_s, error);
     }
     if (!guard.alive())
         co_return;
     setBusy(m_importing, false);
     // The insert runs in one transaction, so a failure leaves the library as it was.
-    QString message = u"Imported %1 references"_s.arg(count);
-    if (*skipped > 0)
-        message += u"\nLeft out: %1 already in your library"_s.arg(*skipped);
-    Toast::instance()->show(stored ? message : u"Import failed: the references could not be saved"_s);
+    if (stored) {
+        QString message = u"Imported %1 references"_s.arg(count);
+        if (*skipped > 0)
+            message += u"\nLeft out: %1 already in your library"_s.arg(*skipped);
+        offerUndo(message, appState, *stored);
+    } else {
+        Toast::instance()->show(failure);
+    }
 }
 
 QCoro::Task<> SettingsScreenState::_downloadTemplate()
@@ -222,15 +230,21 @@ QCoro::Task<> SettingsScreenState::_confirmReset()
     if (!guard.alive() || !answer || !isResetConfirmation(answer->toString()))
         co_return;
     setBusy(m_resetting, true);
-    bool reset = true;
+    std::optional<UndoToken> reset;
+    QString failure = u"Reset failed: the references could not be deleted"_s;
     try {
-        co_await appState->resetToDefaults();
+        reset = co_await appState->resetToDefaults();
     } catch (const std::exception &error) {
-        StorageErrorText::log(u"Reset failed"_s, error);
-        reset = false;
+        if (const QString backup = StorageErrorText::backupFailure(error); !backup.isEmpty())
+            failure = backup;
+        else
+            StorageErrorText::log(u"Reset failed"_s, error);
     }
     if (!guard.alive())
         co_return;
     setBusy(m_resetting, false);
-    Toast::instance()->show(reset ? u"All data deleted"_s : u"Reset failed: the references could not be deleted"_s);
+    if (reset)
+        offerUndo(u"All data deleted"_s, appState, *reset);
+    else
+        Toast::instance()->show(failure);
 }

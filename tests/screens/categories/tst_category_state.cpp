@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "fake_platform.h"
+#include "library/app_state.h"
 #include "screens/categories/category_screen.h"
 #include "storage/database_service.h"
 #include "temp_working_directory.h"
@@ -206,6 +207,34 @@ private Q_SLOTS:
         QCOMPARE(names(state.entries()), QStringList { u"Books"_s });
         QVERIFY(!storedColors().contains(u"Music"_s));
         QCOMPARE(Toast::instance()->text(), u"\"Music\" deleted"_s);
+    }
+
+    // With the library at hand, the message offers "Undo": the category, its colour and its
+    // references come back, in the file, in the library and in this page's list.
+    void deleteOffersUndo()
+    {
+        onlyCategories({ u"Books"_s, u"General"_s });
+        awaitTask(DatabaseService::instance().bulkInsert({ ref(u"r1"_s, u"Books"_s), ref(u"r2"_s, u"Books"_s) }));
+        AppState appState;
+        awaitTask(appState.init());
+        CategoryScreenState state;
+        state.setAppState(&appState);
+        awaitTask(state._load());
+        const QList<QStringList> before = readTable(u"refs"_s) + readTable(u"categories"_s);
+        QCoro::Task<> flow = state._deleteCategory(entryNamed(state, u"Books"_s));
+        state.deleteDialog()->answer(true);
+        awaitTask(std::move(flow));
+        QCOMPARE(names(state.entries()), QStringList { u"General"_s });
+        QCOMPARE(Toast::instance()->text(), u"\"Books\" deleted"_s);
+        QCOMPARE(Toast::instance()->actionText(), u"Undo"_s);
+
+        QSignalSpy reloaded(&state, &CategoryScreenState::entriesChanged);
+        Toast::instance()->triggerAction();
+        QVERIFY(reloaded.wait(5000));
+        QCOMPARE(readTable(u"refs"_s) + readTable(u"categories"_s), before);
+        QCOMPARE(names(state.entries()), (QStringList { u"Books"_s, u"General"_s }));
+        QCOMPARE(appState.getCategoryCounts(), (CategoryCounts { { u"Books"_s, 2 } }));
+        QCOMPARE(appState.colorForCategory(u"Books"_s), QColor(u"#123456"_s));
     }
 
     void deleteUsedAsksFirst_data()

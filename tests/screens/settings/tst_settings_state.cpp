@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -232,6 +233,41 @@ private Q_SLOTS:
         QCOMPARE(lastMessage(), u"Reset failed: the references could not be deleted"_s);
         QCOMPARE(m_appState->totalCount(), 3);
         executeSql(u"ALTER TABLE refs_away RENAME TO refs"_s);
+    }
+
+    // A successful import offers "Undo", which takes the rows back out; an import whose backup
+    // cannot be written stores nothing and says why.
+    void importOffersUndoAndNeedsItsBackup()
+    {
+        QTemporaryDir dir;
+        QFile out(dir.filePath(u"rows.csv"_s));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("URL,Title\r\nhttps://a.example,A\r\nhttps://b.example,B\r\n");
+        out.close();
+        m_platform->filePicker->answer = out.fileName();
+        const QList<QStringList> before = readTable(u"refs"_s);
+
+        m_state->importCsv();
+        waitForIdle(*m_state);
+        QCOMPARE(lastMessage(), u"Imported 2 references"_s);
+        QCOMPARE(Toast::instance()->actionText(), u"Undo"_s);
+        QCOMPARE(m_appState->totalCount(), 5);
+        Toast::instance()->triggerAction();
+        QTRY_COMPARE(m_appState->totalCount(), 3);
+        QCOMPARE(readTable(u"refs"_s), before);
+
+        const QString backups = QFileInfo(DatabaseService::databasePath()).absolutePath() + u"/backups"_s;
+        QVERIFY(QDir(backups).removeRecursively());
+        QFile blocker(backups);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_state->importCsv();
+        waitForIdle(*m_state);
+        QCOMPARE(
+            lastMessage(), u"No backup could be made, so nothing was changed. The backup folder cannot be written"_s);
+        QCOMPARE(Toast::instance()->actionText(), QString());
+        QCOMPARE(readTable(u"refs"_s), before);
+        QCOMPARE(m_appState->totalCount(), 3);
     }
 
     void templatePath()
