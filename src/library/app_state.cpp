@@ -59,6 +59,13 @@ void AppState::setFavouritesOnly(bool value)
     notify();
 }
 
+void AppState::setTagFilter(const QString &tag)
+{
+    m_tagFilter = tag.trimmed();
+    _applyFilters();
+    notify();
+}
+
 void AppState::toggleDarkMode()
 {
     m_isDarkMode = !m_isDarkMode;
@@ -132,6 +139,12 @@ QCoro::Task<QStringList> AppState::getCategories()
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     co_return sorted;
+}
+
+QList<LibraryIndex::TagSuggestion> AppState::suggestTags(
+    const QString &typed, const QStringList &present, qsizetype limit) const
+{
+    return m_index->suggestTags(typed, present, limit);
 }
 
 QColor AppState::colorForCategory(const QString &name) const
@@ -262,7 +275,7 @@ void AppState::_updateStatistics()
 
 LibraryIndex::Filter AppState::_filter() const
 {
-    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy };
+    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy, m_tagFilter };
 }
 
 void AppState::_applyFilters(const QList<Reference> *previousLibrary)

@@ -29,6 +29,8 @@ class AppState : public QObject
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY changed)
     Q_PROPERTY(bool favouritesOnly READ favouritesOnly NOTIFY changed)
     Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
+    // The one tag the list is narrowed to (whole tag, any case); empty for none.
+    Q_PROPERTY(QString tagFilter READ tagFilter NOTIFY changed)
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
@@ -47,6 +49,7 @@ public:
     [[nodiscard]] const QString &selectedCategory() const { return m_selectedCategory; }
     [[nodiscard]] bool favouritesOnly() const { return m_favouritesOnly; }
     [[nodiscard]] const QString &sortBy() const { return m_sortBy; }
+    [[nodiscard]] const QString &tagFilter() const { return m_tagFilter; }
     [[nodiscard]] bool isDarkMode() const { return m_isDarkMode; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] int totalCount() const { return m_totalCount; }
@@ -67,6 +70,7 @@ public:
     Q_INVOKABLE void setCategory(const QString &name);
     Q_INVOKABLE void setSortBy(const QString &key);
     Q_INVOKABLE void setFavouritesOnly(bool value);
+    Q_INVOKABLE void setTagFilter(const QString &tag);
     Q_INVOKABLE void toggleDarkMode();
 
     // Changes to the library: database operation, the row re-read (or everything, for the last
@@ -84,6 +88,10 @@ public:
     // Category name and number of references, largest first, the same as
     // DatabaseService::getCategoryCounts gives; kept with the library, so reading it costs nothing.
     [[nodiscard]] const CategoryCounts &getCategoryCounts() const { return m_categoryCounts; }
+    // Up to `limit` tags in use that fit what is being typed, for the tag editor (see
+    // LibraryIndex::suggestTags).
+    [[nodiscard]] QList<LibraryIndex::TagSuggestion> suggestTags(
+        const QString &typed, const QStringList &present, qsizetype limit = 8) const;
     Q_INVOKABLE [[nodiscard]] QColor colorForCategory(const QString &name) const;
 
     QCoro::Task<> init();
@@ -122,6 +130,7 @@ private:
     QString m_selectedCategory = QStringLiteral("All");
     bool m_favouritesOnly = false;
     QString m_sortBy = QStringLiteral("newest");
+    QString m_tagFilter;
     bool m_isDarkMode = true;
     bool m_isLoading = false;
     int m_totalCount = 0;
