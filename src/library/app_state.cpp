@@ -14,6 +14,7 @@ AppState::AppState(QObject *parent)
     , m_filtered(new ReferenceListModel(m_allReferences, this))
     , m_favourites(new ReferenceListModel(m_allReferences, this))
     , m_index(std::make_unique<LibraryIndex>())
+    , m_linkHealth(new LinkHealth(this))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_index.h"
+#include "library/link_health.h"
 #include "library/reference_list_model.h"
 #include "models/reference.h"
 #include "storage/database_service.h"
@@ -40,6 +41,8 @@ class AppState : public QObject
     // The filtered, sorted list, and its favourites (getFavourites), as list models.
     Q_PROPERTY(ReferenceListModel *filtered READ filteredModel CONSTANT)
     Q_PROPERTY(ReferenceListModel *favourites READ favouritesModel CONSTANT)
+    // The link check and its results.
+    Q_PROPERTY(LinkHealth *linkHealth READ linkHealth CONSTANT)
 
 public:
     explicit AppState(QObject *parent = nullptr);
@@ -64,6 +67,7 @@ public:
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
+    [[nodiscard]] LinkHealth *linkHealth() const { return m_linkHealth; }
 
     // Settings: set, re-filter, notify. None touches the database.
     Q_INVOKABLE void setSearch(const QString &text);
@@ -126,6 +130,7 @@ private:
     ReferenceListModel *m_filtered;
     ReferenceListModel *m_favourites;
     std::unique_ptr<LibraryIndex> m_index;
+    LinkHealth *m_linkHealth;
     QString m_searchQuery;
     QString m_selectedCategory = QStringLiteral("All");
     bool m_favouritesOnly = false;

@@ -94,6 +94,11 @@ RowLayout {
 
     Item { Layout.fillWidth: true }
 
+    BrokenLinksChip {
+        objectName: "brokenLinksChip"
+        appState: toolbar.appState
+    }
+
     Pressable {
         id: favouritesChip
         objectName: "favouritesChip"

@@ -89,6 +89,10 @@ Item {
                 busy: stateObject.writingTemplate
                 onActivated: stateObject.downloadTemplate()
             }
+            LinkCheckTile {
+                Layout.fillWidth: true
+                appState: screen.appState
+            }
 
             SectionHeader { title: "Sync & Backup" }
             SettingTile {
