@@ -10,6 +10,7 @@
 #include "bench_huge_fields.h"
 #include "bench_keystrokes.h"
 #include "bench_startup.h"
+#include "bench_tags.h"
 #include "bench_writes.h"
 #include "database_probe.h"
 #include "figure_report.h"
@@ -108,6 +109,11 @@ void benchLibrary(int n)
     }
     report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
     report.check("sort_change", sortChange.median(), 16, "16 ms");
+    {
+        AppState state;
+        awaitTask(state.init());
+        runTagBench(report, state);
+    }
     releaseFreedMemory();
 
     useDatabaseIn(appDirectory);
@@ -138,6 +144,13 @@ void benchLibrary(int n)
     DatabaseService::instance().resetForTesting();
     QDir::setCurrent(dir.path());
     releaseFreedMemory();
+    report.summary();
+}
+
+void benchLinkCheck()
+{
+    FigureReport report(1000);
+    runLinkCheckBench(report);
     report.summary();
 }
 
@@ -179,12 +192,19 @@ int main(int argc, char *argv[])
         benchHugeFields(arguments.size() == 3 ? arguments[2].toInt() : 1);
         return 0;
     }
+    // "links": only the link check.
+    if (arguments.size() == 2 && arguments[1] == QLatin1String("links")) {
+        benchLinkCheck();
+        return 0;
+    }
     QList<int> sizes { 10'000, 100'000 };
     if (arguments.size() == 2)
         sizes = { arguments[1].toInt() };
     for (int n : sizes)
         benchLibrary(n);
-    if (arguments.size() == 1)
+    if (arguments.size() == 1) {
         benchHugeFields(1);
+        benchLinkCheck();
+    }
     return 0;
 }

@@ -34,6 +34,7 @@ AppState::AppState(QObject *parent)
     , m_filtered(new ReferenceListModel(m_allReferences, this))
     , m_favourites(new ReferenceListModel(m_allReferences, this))
     , m_index(std::make_shared<LibraryIndex>())
+    , m_linkHealth(new LinkHealth(this))
 {
 }
 
@@ -75,6 +76,13 @@ void AppState::setSortBy(const QString &key)
 void AppState::setFavouritesOnly(bool value)
 {
     m_favouritesOnly = value;
+    _applyFilters();
+    notify();
+}
+
+void AppState::setTagFilter(const QString &tag)
+{
+    m_tagFilter = tag.trimmed();
     _applyFilters();
     notify();
 }
@@ -187,6 +195,12 @@ QCoro::Task<QStringList> AppState::getCategories()
     QStringList sorted(names.cbegin(), names.cend());
     std::sort(sorted.begin(), sorted.end());
     co_return sorted;
+}
+
+QList<LibraryIndex::TagSuggestion> AppState::suggestTags(
+    const QString &typed, const QStringList &present, qsizetype limit) const
+{
+    return m_index->suggestTags(typed, present, limit);
 }
 
 QColor AppState::colorForCategory(const QString &name) const
@@ -361,7 +375,7 @@ void AppState::_updateStatistics()
 
 LibraryIndex::Filter AppState::_filter() const
 {
-    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy };
+    return { m_selectedCategory, m_favouritesOnly, m_searchQuery, m_sortBy, m_tagFilter };
 }
 
 void AppState::_applyFilters(const QList<Reference> *previousLibrary)

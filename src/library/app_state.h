@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/library_index.h"
+#include "library/link_health.h"
 #include "library/reference_list_model.h"
 #include "models/reference.h"
 #include "storage/database_service.h"
@@ -30,6 +31,8 @@ class AppState : public QObject
     Q_PROPERTY(QString selectedCategory READ selectedCategory NOTIFY changed)
     Q_PROPERTY(bool favouritesOnly READ favouritesOnly NOTIFY changed)
     Q_PROPERTY(QString sortBy READ sortBy NOTIFY changed)
+    // The one tag the list is narrowed to (whole tag, any case); empty for none.
+    Q_PROPERTY(QString tagFilter READ tagFilter NOTIFY changed)
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY changed)
@@ -39,6 +42,8 @@ class AppState : public QObject
     // The filtered, sorted list, and its favourites (getFavourites), as list models.
     Q_PROPERTY(ReferenceListModel *filtered READ filteredModel CONSTANT)
     Q_PROPERTY(ReferenceListModel *favourites READ favouritesModel CONSTANT)
+    // The link check and its results.
+    Q_PROPERTY(LinkHealth *linkHealth READ linkHealth CONSTANT)
 
 public:
     explicit AppState(QObject *parent = nullptr);
@@ -48,6 +53,7 @@ public:
     [[nodiscard]] const QString &selectedCategory() const { return m_selectedCategory; }
     [[nodiscard]] bool favouritesOnly() const { return m_favouritesOnly; }
     [[nodiscard]] const QString &sortBy() const { return m_sortBy; }
+    [[nodiscard]] const QString &tagFilter() const { return m_tagFilter; }
     [[nodiscard]] bool isDarkMode() const { return m_isDarkMode; }
     [[nodiscard]] bool isLoading() const { return m_isLoading; }
     [[nodiscard]] int totalCount() const { return m_totalCount; }
@@ -62,12 +68,14 @@ public:
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }
+    [[nodiscard]] LinkHealth *linkHealth() const { return m_linkHealth; }
 
     // Settings: set, re-filter, notify. None touches the database.
     Q_INVOKABLE void setSearch(const QString &text);
     Q_INVOKABLE void setCategory(const QString &name);
     Q_INVOKABLE void setSortBy(const QString &key);
     Q_INVOKABLE void setFavouritesOnly(bool value);
+    Q_INVOKABLE void setTagFilter(const QString &tag);
     Q_INVOKABLE void toggleDarkMode();
 
     // Changes to the library: database operation, the row re-read (or everything, for the last
@@ -97,6 +105,10 @@ public:
     // Category name and number of references, largest first, the same as
     // DatabaseService::getCategoryCounts gives; kept with the library, so reading it costs nothing.
     [[nodiscard]] const CategoryCounts &getCategoryCounts() const { return m_categoryCounts; }
+    // Up to `limit` tags in use that fit what is being typed, for the tag editor (see
+    // LibraryIndex::suggestTags).
+    [[nodiscard]] QList<LibraryIndex::TagSuggestion> suggestTags(
+        const QString &typed, const QStringList &present, qsizetype limit = 8) const;
     Q_INVOKABLE [[nodiscard]] QColor colorForCategory(const QString &name) const;
     // A reference other than exceptId's whose link is the same once normalised (UrlNormaliser),
     // the earliest saved when there are several: one probe in the index, never a scan.
@@ -140,10 +152,12 @@ private:
     ReferenceListModel *m_favourites;
     // Shared so that a pool thread can build a whole new one and hand it over.
     std::shared_ptr<LibraryIndex> m_index;
+    LinkHealth *m_linkHealth;
     QString m_searchQuery;
     QString m_selectedCategory = QStringLiteral("All");
     bool m_favouritesOnly = false;
     QString m_sortBy = QStringLiteral("newest");
+    QString m_tagFilter;
     bool m_isDarkMode = true;
     bool m_isLoading = false;
     int m_totalCount = 0;

@@ -64,7 +64,7 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
 {
     return { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), 0,
-        reference.isYouTube(), reference.isFavourite() };
+        reference.isYouTube(), reference.isFavourite(), false, {} };
 }
 
 LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
@@ -105,6 +105,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     m_categoryNames.clear();
     m_categorySizes.clear();
     m_categoryCounts.clear();
+    std::fill(m_tagCounts.begin(), m_tagCounts.end(), 0);
     auto missing = categoryMissing.cbegin();
     for (qsizetype row = 0; row < library.size(); ++row) {
         const Reference &reference = library.at(row);
@@ -124,6 +125,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
                     stale[key] = stale[key] || affected[key];
             }
             entries.append(makeEntry(reference));
+            indexTags(entries.last());
             text.append(reference);
         }
         Entry &entry = entries.last();
@@ -159,8 +161,41 @@ int LibraryIndex::internCategory(const QString &name)
     return *id;
 }
 
+int LibraryIndex::internTag(const QString &tag)
+{
+    auto id = m_tagIds.constFind(tag);
+    if (id == m_tagIds.cend()) {
+        const QString lower = tag.toLower();
+        auto folded = m_foldedTagIds.constFind(lower);
+        if (folded == m_foldedTagIds.cend())
+            folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
+        id = m_tagIds.insert(tag, static_cast<int>(m_tagNames.size()));
+        m_tagNames.append(tag);
+        m_lowerTagNames.append(lower);
+        m_tagCounts.push_back(0);
+        m_tagFolded.push_back(*folded);
+    }
+    return *id;
+}
+
+void LibraryIndex::indexTags(Entry &entry)
+{
+    entry.tags.clear();
+    const QString &text = entry.reference.tags();
+    if (text.isEmpty())
+        return;
+    for (const QString &tag : entry.reference.tagList()) {
+        const int id = internTag(tag);
+        // "a, a" carries the tag once.
+        if (std::find(entry.tags.cbegin(), entry.tags.cend(), id) == entry.tags.cend())
+            entry.tags.push_back(id);
+    }
+}
+
 void LibraryIndex::count(const Entry &entry, int delta)
 {
+    for (int tag : entry.tags)
+        m_tagCounts[tag] += delta;
     m_statistics.favourites += entry.favourite ? delta : 0;
     m_statistics.youTube += entry.youTube ? delta : 0;
     int &size = m_categorySizes[entry.category];
@@ -263,6 +298,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
 {
     const int position = static_cast<int>(at);
     Entry entry = makeEntry(reference);
+    indexTags(entry);
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.category());
     count(entry, 1);
@@ -299,6 +335,7 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     addUrl(reference);
     count(entry, -1);
     entry = makeEntry(reference);
+    indexTags(entry);
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.category());
     count(entry, 1);
@@ -460,16 +497,27 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
     return *order;
 }
 
-int LibraryIndex::categoryIdFor(const Filter &filter) const
+LibraryIndex::Settings LibraryIndex::settingsFor(const Filter &filter) const
 {
-    return filter.category == QLatin1String("All") ? kAnyCategory : m_categoryIds.value(filter.category, kNoCategory);
+    Settings settings;
+    if (filter.category != QLatin1String("All"))
+        settings.categoryId = m_categoryIds.value(filter.category, kNoCategory);
+    settings.favouritesOnly = filter.favouritesOnly;
+    if (!filter.tag.isEmpty())
+        settings.tagId = m_foldedTagIds.value(filter.tag.toLower(), kNoTag);
+    return settings;
 }
 
-bool LibraryIndex::passesSettings(const Entry &entry, int categoryId, bool favouritesOnly)
+bool LibraryIndex::passesSettings(const Entry &entry, const Settings &settings) const
 {
-    if (categoryId != kAnyCategory && entry.category != categoryId)
+    if (settings.categoryId != kAnyCategory && entry.category != settings.categoryId)
         return false;
-    return !favouritesOnly || entry.favourite;
+    if (settings.favouritesOnly && !entry.favourite)
+        return false;
+    if (settings.tagId == kAnyTag)
+        return true;
+    return std::any_of(
+        entry.tags.cbegin(), entry.tags.cend(), [&](int tag) { return m_tagFolded[tag] == settings.tagId; });
 }
 
 bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
@@ -484,7 +532,7 @@ bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
 bool LibraryIndex::passes(int position, const Filter &filter) const
 {
     const Entry &entry = m_entries.at(position);
-    if (!passesSettings(entry, categoryIdFor(filter), filter.favouritesOnly))
+    if (!passesSettings(entry, settingsFor(filter)))
         return false;
     if (filter.query.isEmpty())
         return true;
@@ -497,7 +545,8 @@ bool LibraryIndex::passes(int position, const Filter &filter) const
 QList<int> LibraryIndex::apply(const Filter &filter)
 {
     const bool sameSettings = m_lastFilter && m_lastFilter->category == filter.category
-        && m_lastFilter->favouritesOnly == filter.favouritesOnly && m_lastFilter->sortBy == filter.sortBy;
+        && m_lastFilter->favouritesOnly == filter.favouritesOnly && m_lastFilter->sortBy == filter.sortBy
+        && m_lastFilter->tag == filter.tag;
     // Every change since keeps the last result current.
     if (sameSettings && m_lastFilter->query == filter.query)
         return m_lastResult;
@@ -522,14 +571,14 @@ QList<int> LibraryIndex::apply(const Filter &filter)
         }
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
-        const int categoryId = categoryIdFor(filter);
+        const Settings settings = settingsFor(filter);
         // One pass over the whole text.
         const std::vector<char> matched
             = !needle.isEmpty() && plainQuery ? m_text.matches(needle) : std::vector<char>();
         result.reserve(order.size());
         for (int index : order) {
             const Entry &entry = m_entries.at(index);
-            if (!passesSettings(entry, categoryId, filter.favouritesOnly))
+            if (!passesSettings(entry, settings))
                 continue;
             if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
                 continue;
@@ -550,4 +599,45 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
             favourites.append(row);
     }
     return favourites;
+}
+
+QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
+    const QString &typed, const QStringList &present, qsizetype limit) const
+{
+    const QString needle = typed.trimmed().toLower();
+    if (needle.isEmpty() || limit <= 0)
+        return {};
+    QList<int> excluded;
+    for (const QString &tag : present) {
+        if (const int folded = m_foldedTagIds.value(tag.toLower(), kNoTag); folded != kNoTag)
+            excluded.append(folded);
+    }
+    struct Match
+    {
+        bool prefix;
+        int id;
+    };
+    std::vector<Match> matches;
+    for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
+        if (m_tagCounts[id] == 0 || excluded.contains(m_tagFolded[id]))
+            continue;
+        const qsizetype at = m_lowerTagNames.at(id).indexOf(needle);
+        if (at >= 0)
+            matches.push_back({ at == 0, static_cast<int>(id) });
+    }
+    const auto better = [this](const Match &a, const Match &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix;
+        if (m_tagCounts[a.id] != m_tagCounts[b.id])
+            return m_tagCounts[a.id] > m_tagCounts[b.id];
+        if (const int byName = m_lowerTagNames.at(a.id).compare(m_lowerTagNames.at(b.id)); byName != 0)
+            return byName < 0;
+        return m_tagNames.at(a.id) < m_tagNames.at(b.id);
+    };
+    const auto end = matches.begin() + std::min<qsizetype>(limit, static_cast<qsizetype>(matches.size()));
+    std::partial_sort(matches.begin(), end, matches.end(), better);
+    QList<TagSuggestion> suggestions;
+    for (auto match = matches.begin(); match != end; ++match)
+        suggestions.append({ m_tagNames.at(match->id), m_tagCounts[match->id] });
+    return suggestions;
 }

@@ -28,7 +28,15 @@ public:
         bool favouritesOnly = false;
         QString query; // as typed; matched lower-cased
         QString sortBy;
+        QString tag; // a whole tag, any case; empty for none
         bool operator==(const Filter &) const = default;
+    };
+
+    struct TagSuggestion
+    {
+        QString tag;
+        int count = 0; // references that carry it
+        bool operator==(const TagSuggestion &) const = default;
     };
 
     struct Statistics
@@ -63,6 +71,10 @@ public:
     [[nodiscard]] QList<int> apply(const Filter &filter);
     // Those of the rows that are favourites, in the same order.
     [[nodiscard]] QList<int> favouritesAmong(const QList<int> &rows) const;
+    // Tags in use that start with (first) or contain (then) the typed text, any case; most used
+    // first, then by name. Tags equal to one of `present` in any case are left out.
+    [[nodiscard]] QList<TagSuggestion> suggestTags(
+        const QString &typed, const QStringList &present, qsizetype limit) const;
 
 private:
     struct Entry
@@ -75,6 +87,7 @@ private:
         bool youTube = false;
         bool favourite = false;
         bool categoryMissing = false;
+        std::vector<int> tags; // ids into m_tagNames, each once
     };
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
@@ -87,10 +100,21 @@ private:
 
     static constexpr int kAnyCategory = -1; // "All"
     static constexpr int kNoCategory = -2; // a name no reference has
-    [[nodiscard]] int categoryIdFor(const Filter &filter) const;
+    static constexpr int kAnyTag = -1;
+    static constexpr int kNoTag = -2; // a tag no reference has
+    // The filter's settings other than the query, as ids.
+    struct Settings
+    {
+        int categoryId = kAnyCategory;
+        bool favouritesOnly = false;
+        int tagId = kAnyTag; // into m_foldedTagNames
+    };
+    [[nodiscard]] Settings settingsFor(const Filter &filter) const;
     [[nodiscard]] int internCategory(const QString &name);
+    [[nodiscard]] int internTag(const QString &tag);
+    void indexTags(Entry &entry);
     void count(const Entry &entry, int delta);
-    [[nodiscard]] static bool passesSettings(const Entry &entry, int categoryId, bool favouritesOnly);
+    [[nodiscard]] bool passesSettings(const Entry &entry, const Settings &settings) const;
     [[nodiscard]] bool passes(int position, const Filter &filter) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
@@ -112,6 +136,14 @@ private:
     std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
     // Normalised link to the references that have it; made by the first withSameUrl.
     std::optional<QMultiHash<QString, Reference>> m_byUrl;
+    // Every tag text seen since the index was made (a tag no longer used keeps its id, with a
+    // count of 0), so entries carried over a reload keep theirs.
+    QHash<QString, int> m_tagIds;
+    QStringList m_tagNames;
+    QStringList m_lowerTagNames; // per tag id
+    std::vector<int> m_tagCounts; // per tag id: references that carry it
+    std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
+    QHash<QString, int> m_foldedTagIds; // lower-cased tag to its folded id
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

@@ -4,6 +4,7 @@
 #include "models/html_entities.h"
 #include "models/link_kind.h"
 #include "models/log.h"
+#include "models/user_agent.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
@@ -19,8 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr auto kUserAgent = "Mozilla/5.0 Nookmark/1.0";
 
 const QStringList &titleSuffixes()
 {

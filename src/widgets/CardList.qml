@@ -1,7 +1,7 @@
 // The reference cards of the dashboard and the favourites tab, with the keyboard both share: Up and
 // Down move between cards while one has the keys and scroll otherwise, Page Up/Down scroll by a
 // page, Home/End go to the top and the bottom. The screen sets the model, margins, header and footer,
-// and opens the edit page on editRequested.
+// and opens the edit page on editRequested; with tagsClickable, it filters by tag on tagRequested.
 import QtQuick
 import QtQuick.Controls
 import Nookmark.Library
@@ -9,9 +9,12 @@ import Nookmark.Library
 ListView {
     id: list
     required property AppState appState
+    property bool tagsClickable: false
 
     // A card asked to edit `reference`.
     signal editRequested(var reference)
+    // A card's tag chip asked for the references with `tag`.
+    signal tagRequested(string tag)
 
     function focusCard(index) {
         if (index < 0 || index >= list.count)
@@ -41,6 +44,8 @@ ListView {
         x: 16
         width: ListView.view.width - 32
         appState: list.appState
+        tagsClickable: list.tagsClickable
+        onTagRequested: function(tag) { list.tagRequested(tag) }
         onActiveFocusChanged: if (activeFocus) list.currentIndex = index
         onEditRequested: function(reference) { list.editRequested(reference) }
     }

@@ -4,6 +4,7 @@
 // title and description, category, "Open link", chevron. A tap on the header expands it, a long
 // press edits. Keyboard: Space/Enter expands, Delete asks to delete, Ctrl+E edits.
 // The card only asks for an edit (editRequested); the page that shows the list opens the edit page.
+// With tagsClickable, a tag chip of the expanded card asks for the list of that tag (tagRequested).
 // Flows live in ReferenceCardState; the expanded flag lives here, in the list's delegate.
 import QtQuick
 import QtQuick.Layouts
@@ -16,12 +17,15 @@ Item {
     required property var reference
     required property AppState appState
     property bool expanded: false
+    property bool tagsClickable: false
     readonly property alias cardState: cardState
     // The delete dialog, once it has been asked for.
     readonly property var deleteDialog: deleteDialogLoader.item
 
     // Asks the page that shows the card to open the edit page for `reference`.
     signal editRequested(var reference)
+    // Asks the page to show the references that carry `tag`.
+    signal tagRequested(string tag)
 
     // What the card lays out is cut to a card's measure; the URL stays whole for copying.
     readonly property string title: cardState.shownTitle
@@ -265,7 +269,11 @@ Item {
                         model: card.tagList
                         TagChip {
                             required property string modelData
+                            objectName: "tag_" + modelData
                             label: modelData
+                            clickable: card.tagsClickable
+                            clickDescription: "Show references tagged " + modelData
+                            onClicked: card.tagRequested(modelData)
                         }
                     }
                 }

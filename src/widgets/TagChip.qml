@@ -1,5 +1,6 @@
 // One tag: TagChip { label: "qt" }                       (display only, reacts to nothing)
 //          TagChip { label: "qt"; removable: true; onRemoveClicked: state.removeTag("qt") }
+//          TagChip { label: "qt"; clickable: true; onClicked: … }  (a click, Enter or Space)
 // With removable, a small cross follows the label; pressing it emits removeClicked.
 import QtQuick
 import Nookmark.Theme
@@ -8,20 +9,40 @@ Item {
     id: chip
     property string label
     property bool removable: false
+    property bool clickable: false
+    // What a screen reader is told a click does.
+    property string clickDescription
     signal removeClicked()
+    signal clicked()
 
+    readonly property bool visualFocus: activeFocus && clickable
     implicitWidth: row.implicitWidth + 16
     implicitHeight: 26
+    activeFocusOnTab: clickable
 
-    Accessible.role: Accessible.StaticText
+    Accessible.role: clickable ? Accessible.Button : Accessible.StaticText
     Accessible.name: label
+    Accessible.description: clickable ? clickDescription : ""
+    Accessible.onPressAction: if (chip.clickable) chip.clicked()
+    Keys.onReturnPressed: if (chip.clickable) chip.clicked()
+    Keys.onEnterPressed: if (chip.clickable) chip.clicked()
+    Keys.onSpacePressed: if (chip.clickable) chip.clicked()
 
     Rectangle {
         anchors.fill: parent
         radius: Theme.chipRadius
-        color: Theme.withAlpha(Theme.primary, 0.12)
+        color: Theme.withAlpha(Theme.primary, chipArea.containsMouse ? 0.2 : 0.12)
         border.width: 1
         border.color: Theme.withAlpha(Theme.primary, 0.45)
+        FocusRing { target: chip; radius: Theme.chipRadius + 3 }
+    }
+    MouseArea {
+        id: chipArea
+        anchors.fill: parent
+        enabled: chip.clickable
+        hoverEnabled: chip.clickable
+        cursorShape: Qt.PointingHandCursor
+        onClicked: chip.clicked()
     }
     Row {
         id: row

@@ -71,6 +71,12 @@ void StubHttpServer::answer(QTcpSocket *socket, const Request &request)
     }
     if (response.silent)
         return;
+    const bool headOnly = request.method == "HEAD";
+    if (headOnly && response.headStatus > 0)
+        response.status = response.headStatus;
+    // The answer to HEAD has no body, whatever its Content-Length says.
+    if (headOnly)
+        response.byteInterval = std::chrono::milliseconds(0);
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Stub\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
@@ -81,7 +87,8 @@ void StubHttpServer::answer(QTcpSocket *socket, const Request &request)
     socket->write(head);
 
     if (response.byteInterval.count() <= 0) {
-        socket->write(response.body);
+        if (!headOnly)
+            socket->write(response.body);
         socket->disconnectFromHost();
         return;
     }

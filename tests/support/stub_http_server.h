@@ -21,6 +21,8 @@ struct StubResponse
     std::chrono::milliseconds byteInterval { 0 };
     // Accept the request and never answer it.
     bool silent = false;
+    // Above zero: the status of the answer to HEAD, in place of `status`.
+    int headStatus = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers each path with its canned response

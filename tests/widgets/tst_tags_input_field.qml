@@ -20,6 +20,7 @@ TestCase {
             id: owner
             property var tags: []
             property var reports: []
+            property var appState: null
             readonly property alias field: field
             width: 500
             height: 200
@@ -27,6 +28,7 @@ TestCase {
                 id: field
                 width: 480
                 initialTags: owner.tags
+                appState: owner.appState
                 onChanged: function(tags) {
                     owner.reports.push(Array.from(tags))
                     owner.tags = tags
@@ -35,10 +37,40 @@ TestCase {
         }
     }
 
-    function makeOwner(tags) {
-        var owner = createTemporaryObject(ownerComponent, testCase, { tags: tags })
+    function makeOwner(tags, appState) {
+        var owner = createTemporaryObject(ownerComponent, testCase, { tags: tags, appState: appState || null })
         waitForRendering(owner)
         return owner
+    }
+    // An editor over a library whose tags are used this often: machine-learning 3, Machine learning 2,
+    // learning 1, deep-learning 1, mac 1, talks 1.
+    function makeOwnerWithLibrary(tags) {
+        var appState = TestSupport.freshAppState()
+        TestSupport.addReferences(appState, [
+            { url: "https://example.com/1", title: "one", tags: "machine-learning, talks" },
+            { url: "https://example.com/2", title: "two", tags: "machine-learning, Machine learning" },
+            { url: "https://example.com/3", title: "three", tags: "machine-learning, deep-learning, mac" },
+            { url: "https://example.com/4", title: "four", tags: "Machine learning, learning" },
+        ])
+        var owner = makeOwner(tags, appState)
+        mouseClick(owner.field.input)
+        return owner
+    }
+    // The entries of the open list as "tag count", top to bottom; none while it is closed.
+    function suggestionsShown(field) {
+        var list = field.suggestionList
+        if (!field.suggestionsOpen)
+            return []
+        var shown = []
+        var entries = list.contentItem.children
+        for (var i = 0; i < entries.length; ++i) {
+            if (entries[i].modelData !== undefined)
+                shown.push(entries[i].modelData.tag + " " + entries[i].modelData.count)
+        }
+        return shown
+    }
+    function suggestionEntry(field, tag) {
+        return findChild(field.suggestionList.contentItem, "suggestion_" + tag)
     }
     function typeText(text) {
         for (var i = 0; i < text.length; ++i)
@@ -156,5 +188,105 @@ TestCase {
         var owner = makeOwner(["qt"])
         compare(TestSupport.accessibleName(owner.field.input), "Add tag")
         compare(TestSupport.accessibleName(findChild(chips(owner.field)[0], "removeButton")), "Remove qt")
+    }
+
+    function test_suggestionsWhileTyping() {
+        var owner = makeOwnerWithLibrary(["talks"])
+        var field = owner.field
+        compare(suggestionsShown(field), [])
+        typeText("l")
+        // Starting with the text first, then containing it; most used first; chips left out.
+        compare(suggestionsShown(field), ["learning 1", "machine-learning 3", "Machine learning 2", "deep-learning 1"])
+        typeText("EARN")
+        compare(suggestionsShown(field).length, 4)
+        typeText("ing")
+        compare(suggestionsShown(field), ["learning 1", "machine-learning 3", "Machine learning 2", "deep-learning 1"])
+        typeText("x")
+        compare(suggestionsShown(field), [])
+        // Without a library (no appState) nothing is offered.
+        var plain = makeOwner([])
+        mouseClick(plain.field.input)
+        typeText("l")
+        compare(suggestionsShown(plain.field), [])
+    }
+
+    // Each row: keys pressed after typing "ma"; the tags afterwards, and whether the list is still open.
+    function test_keyboard_data() {
+        return [
+            { tag: "Enter without a highlight commits the text", keys: [Qt.Key_Return], tags: ["ma"], open: false },
+            { tag: "Down then Enter takes the first", keys: [Qt.Key_Down, Qt.Key_Return], tags: ["machine-learning"], open: false },
+            { tag: "Down twice then Tab takes the second", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Tab], tags: ["Machine learning"], open: false },
+            { tag: "keypad Enter takes it too", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Enter], tags: ["mac"], open: false },
+            { tag: "Down stops at the last", keys: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Down, Qt.Key_Return], tags: ["mac"], open: false },
+            { tag: "Up back to the typed text", keys: [Qt.Key_Down, Qt.Key_Up, Qt.Key_Return], tags: ["ma"], open: false },
+            { tag: "Escape closes only the list", keys: [Qt.Key_Down, Qt.Key_Escape], tags: [], open: false },
+            { tag: "Escape then Down opens it again", keys: [Qt.Key_Escape, Qt.Key_Down], tags: [], open: true },
+            { tag: "Escape, Down, Enter takes the first", keys: [Qt.Key_Escape, Qt.Key_Down, Qt.Key_Return], tags: ["machine-learning"], open: false },
+        ]
+    }
+    function test_keyboard(data) {
+        var owner = makeOwnerWithLibrary([])
+        var field = owner.field
+        typeText("ma")
+        compare(suggestionsShown(field), ["machine-learning 3", "Machine learning 2", "mac 1"])
+        for (var i = 0; i < data.keys.length; ++i)
+            keyClick(data.keys[i])
+        compare(owner.tags, data.tags)
+        compare(field.suggestionsOpen, data.open)
+        verify(field.input.activeFocus) // Tab taking a suggestion does not move on
+        if (data.tags.length === 0)
+            compare(field.input.text, "ma")
+        else
+            compare(field.input.text, "")
+    }
+
+    // A comma still commits exactly what was typed, whatever is highlighted.
+    function test_commaCommitsTheTypedText() {
+        var owner = makeOwnerWithLibrary([])
+        typeText("mac")
+        keyClick(Qt.Key_Down)
+        typeText("h,")
+        compare(owner.tags, ["mach"])
+        compare(owner.field.suggestionsOpen, false)
+    }
+
+    // Tab without a highlight moves on, as it always did.
+    function test_tabWithoutHighlightMovesOn() {
+        var owner = makeOwnerWithLibrary(["talks"])
+        typeText("ma")
+        verify(owner.field.suggestionsOpen)
+        keyClick(Qt.Key_Tab)
+        verify(!owner.field.input.activeFocus)
+        compare(owner.tags, ["talks"])
+        compare(owner.reports.length, 0)
+        compare(owner.field.suggestionsOpen, false)
+    }
+
+    function test_clickTakesASuggestion() {
+        var owner = makeOwnerWithLibrary(["mac"])
+        typeText("learn")
+        var entry = suggestionEntry(owner.field, "deep-learning")
+        verify(entry)
+        mouseClick(entry)
+        compare(owner.reports, [["mac", "deep-learning"]])
+        compare(owner.field.input.text, "")
+        verify(owner.field.input.activeFocus)
+        typeText("m")
+        // The taken tag is on the chip row now and is not offered again.
+        compare(suggestionsShown(owner.field), ["machine-learning 3", "Machine learning 2"])
+    }
+
+    function test_suggestionsAreAnnounced() {
+        var owner = makeOwnerWithLibrary([])
+        typeText("mac")
+        compare(TestSupport.accessibleName(owner.field.suggestionList.contentItem), "Tag suggestions")
+        var entry = suggestionEntry(owner.field, "mac")
+        compare(TestSupport.accessibleName(entry), "mac, used 1 time")
+        verify(TestSupport.accessibleTreeHas(owner.field.input, "machine-learning, used 3 times"))
+        // The highlighted entry is told through the input, which keeps the keys.
+        keyClick(Qt.Key_Down)
+        compare(owner.field.input.Accessible.description, "machine-learning, used 3 times")
+        verify(TestSupport.accessiblePress(entry))
+        compare(owner.tags, ["mac"])
     }
 }

@@ -5,6 +5,8 @@
 // JavaScript snippet run in the root window's scope, where `home` is the home screen, `stack`
 // the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
 #include "library/app_state.h"
+#include "library/link_health.h"
+#include "linkhealth/link_health_store.h"
 #include "models/reference.h"
 #include "platform/file_picker.h"
 #include "platform/platform.h"
@@ -98,6 +100,13 @@ const QList<Scene> scenes = {
     { u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s },
     { u"dashboard-delete"_s,
         u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s },
+    { u"add-tag-suggestions"_s,
+        u"var page = home.openAddPage(); page.tagsField.input.forceActiveFocus(); page.tagsField.input.text = 'k'"_s },
+    { u"dashboard-tag-filter"_s,
+        u"appState.setTagFilter('keynote'); var list = home.tabs.children[0].list;"
+        u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
+    { u"broken-links"_s,
+        u"Navigation.push('qrc:/qt/qml/Nookmark/Screens/settings/BrokenLinksScreen.qml', { appState: appState })"_s },
     { u"favourites-expanded"_s,
         u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
         u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
@@ -117,6 +126,7 @@ const QString resetScript
       u"tiles.tilesState.restoreList.dismiss(); tiles.tilesState.restoreConfirm.dismiss();"
       u"settings.flickable.contentY = 0;"
       u"appState.setCategory('All'); appState.setFavouritesOnly(false); appState.setSortBy('newest');"
+      u"appState.setTagFilter('');"
       u"var dashboard = home.tabs.children[0]; dashboard.list.positionViewAtBeginning();"
       u"dashboard.list.headerItem.toolbar.sortMenu.close();"
       u"for (var i = 0; i < dashboard.list.count; ++i) { var card = dashboard.list.itemAtIndex(i);"
@@ -238,6 +248,14 @@ int main(int argc, char *argv[])
             QCoro::waitFor(appState.bulkImport(sampleLibrary()));
             // A second backup, of the samples, for the restore list.
             QCoro::waitFor(BackupService::instance().backUp());
+            // Results of an earlier link check, so no request leaves the machine for the pictures.
+            const QList<Reference> &library = appState.allReferences();
+            QCoro::waitFor(LinkHealthStore().save({
+                { library.at(3).id(), 404, LinkCheckResult::Failure::None, Timestamp::now() },
+                { library.at(4).id(), 0, LinkCheckResult::Failure::NameNotFound, Timestamp::now() },
+                { library.at(0).id(), 200, LinkCheckResult::Failure::None, Timestamp::now() },
+            }));
+            QCoro::waitFor(appState.linkHealth()->load());
         }
 
         QQmlApplicationEngine engine;

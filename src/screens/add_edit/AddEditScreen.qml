@@ -310,6 +310,7 @@ AppPage {
                 objectName: "tagsField"
                 Layout.fillWidth: true
                 initialTags: stateObject.tags
+                appState: page.appState
                 onChanged: function(tags) { stateObject.tags = tags }
             }
             HelpLine { text: "Type a tag and press Enter, or separate with commas" }

@@ -40,6 +40,8 @@ FocusScope {
         boundsBehavior: Flickable.DragAndOvershootBounds
         model: dashboard.content === "cards" ? dashboard.appState.filtered : null
         onEditRequested: function(reference) { dashboard.openEditPage(reference) }
+        tagsClickable: true
+        onTagRequested: function(tag) { dashboard.appState.setTagFilter(tag) }
 
         header: DashboardHeader {
             width: list.width

@@ -1,5 +1,5 @@
-// The dashboard's toolbar: "{n} items" for the filtered list, the "Favourites" filter chip and the
-// "Sort" menu with the current order marked.
+// The dashboard's toolbar: "{n} items" for the filtered list, beside it the tag filter's chip while
+// one is on, the "Favourites" filter chip and the "Sort" menu with the current order marked.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,6 +11,7 @@ RowLayout {
     id: toolbar
     required property AppState appState
     readonly property alias sortMenu: sortMenu
+    readonly property alias tagFilterChip: tagFilterChip
 
     // One entry of the sort menu; the mark shows the current order and is not a toggle of its own.
     component SortEntry: MenuItem {
@@ -76,13 +77,26 @@ RowLayout {
 
     Text {
         objectName: "itemCount"
-        Layout.fillWidth: true
         text: toolbar.appState.filtered.count + " items"
         textFormat: Text.PlainText
         font: Theme.titleSmall
         color: Theme.textMuted
         Accessible.role: Accessible.StaticText
         Accessible.name: text
+    }
+
+    TagFilterChip {
+        id: tagFilterChip
+        objectName: "tagFilterChip"
+        maximumLabelWidth: Math.max(60, toolbar.width / 3)
+        appState: toolbar.appState
+    }
+
+    Item { Layout.fillWidth: true }
+
+    BrokenLinksChip {
+        objectName: "brokenLinksChip"
+        appState: toolbar.appState
     }
 
     Pressable {

@@ -97,6 +97,10 @@ Item {
                 Layout.fillWidth: true
                 appState: screen.appState
             }
+            LinkCheckTile {
+                Layout.fillWidth: true
+                appState: screen.appState
+            }
 
             SectionHeader { title: "Sync & Backup" }
             SettingTile {

@@ -212,6 +212,23 @@ TestCase {
         compare(appState.totalCount, 3)
     }
 
+    // The page's tag editor offers the library's tags; Escape closes that list before the page.
+    function test_escapeClosesTagSuggestionsFirst() {
+        var page = openPage({})
+        mouseClick(page.tagsField.input)
+        typeText("key")
+        tryCompare(page.tagsField, "suggestionsOpen", true)
+        keyClick(Qt.Key_Escape)
+        compare(page.tagsField.suggestionsOpen, false)
+        compare(page.tagsField.input.text, "key")
+        compare(Navigation.depth, 2)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(page.editState.tags, ["keynote"])
+        keyClick(Qt.Key_Escape)
+        tryCompare(Navigation, "depth", 1)
+    }
+
     function test_initialUrlAutoFillsAfterTheFirstFrame() {
         var page = openPage({ initialUrl: " https://maps.app.goo.gl/abc " })
         compare(page.urlField.text, " https://maps.app.goo.gl/abc ")

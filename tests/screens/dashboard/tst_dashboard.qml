@@ -361,4 +361,76 @@ TestCase {
         list.positionViewAtEnd()
         tryVerify(function() { return list.itemAtIndex(28) !== null }, 5000, "the last card is built")
     }
+
+    function cardTitled(title) {
+        var list = shell.dashboard.list
+        for (var i = 0; i < list.count; ++i) {
+            if (list.itemAtIndex(i).title === title)
+                return list.itemAtIndex(i)
+        }
+        fail("no card " + title)
+    }
+    function expandedTagChip(title, tag) {
+        var card = cardTitled(title)
+        if (!card.expanded) {
+            mouseClick(findChild(card, "headerArea"))
+            waitForRendering(card)
+        }
+        var tagChip = findChild(card, "tag_" + tag)
+        verify(tagChip, "no tag " + tag)
+        return tagChip
+    }
+
+    // A tag of an expanded card narrows the list to that whole tag, in any case, until the
+    // toolbar's chip is removed.
+    function test_tagFilter() {
+        makeShell([
+            { url: "https://example.com/a", title: "Keynote", category: "Books", tags: "talks, AI",
+              createdAt: "2024-01-01T10:00:00.000" },
+            { url: "https://example.com/b", title: "apple notes", category: "alpha", tags: "fruit",
+              createdAt: "2024-01-02T10:00:00.000" },
+            { url: "https://example.com/c", title: "Zebra facts", category: "Books", tags: "ai", isFavourite: true,
+              createdAt: "2024-01-03T10:00:00.000" },
+            { url: "https://example.com/d", title: "Mid", category: "Zeta", tags: "fruit, AI-ethics",
+              createdAt: "2024-01-04T10:00:00.000" },
+        ])
+        var filterChip = item("tagFilterChip")
+        verify(!filterChip.visible)
+
+        mouseClick(expandedTagChip("Keynote", "AI"))
+        compare(appState.tagFilter, "AI")
+        compare(cardTitles(), ["Zebra facts", "Keynote"])
+        verify(filterChip.visible)
+        compare(item("tagFilterLabel").text, "#AI")
+        compare(TestSupport.accessibleName(filterChip), "#AI")
+        compare(item("itemCount").text, "2 items")
+        compare(statValues()[0], "4")
+
+        // It combines with the other filters.
+        mouseClick(item("favouritesChip"))
+        compare(cardTitles(), ["Zebra facts"])
+        mouseClick(item("favouritesChip"))
+        mouseClick(chip("alpha"))
+        compare(item("itemCount").text, "0 items")
+        mouseClick(chip("All"))
+
+        mouseClick(item("tagFilterClose"))
+        compare(appState.tagFilter, "")
+        verify(!filterChip.visible)
+        compare(item("itemCount").text, "4 items")
+
+        // Enter on a focused tag chip, then Backspace or Escape on the toolbar's chip.
+        var keys = [Qt.Key_Backspace, Qt.Key_Escape]
+        for (var i = 0; i < keys.length; ++i) {
+            expandedTagChip("Mid", "fruit").forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            compare(appState.tagFilter, "fruit")
+            compare(cardTitles(), ["Mid", "apple notes"])
+            filterChip.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(keys[i])
+            compare(appState.tagFilter, "", "removed by key " + keys[i])
+            compare(cardTitles().length, 4)
+        }
+    }
 }
+

@@ -199,6 +199,10 @@ TestCase {
         for (var line of ["Nookmark App", "Version 1.0.0"])
             verify(TestSupport.accessibleTreeHas(screen, line), line + " reaches screen readers")
 
+        // The About card is at the end of the page: scrolled into view, as a user would.
+        var flickable = screen.flickable
+        flickable.contentY = Math.max(0, flickable.contentHeight - flickable.height)
+        waitForRendering(screen)
         mouseClick(findChild(screen, "developerRow"))
         compare(TestSupport.openedUrls(), [])
         mouseClick(findChild(screen, "phoneRow"))

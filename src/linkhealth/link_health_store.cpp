@@ -1,0 +1,129 @@
+#include "linkhealth/link_health_store.h"
+
+#include "models/log.h"
+#include "storage/database_service.h"
+#include "storage/sqlite_database.h"
+#include "storage/sqlite_statement.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <functional>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SqliteDatabase::OpenOptions openOptions()
+{
+    SqliteDatabase::OpenOptions options;
+    options.version = 1;
+    options.onCreate = [](sqlite3 *connection) {
+        SqliteStatement(connection,
+            u"CREATE TABLE link_checks (reference_id TEXT PRIMARY KEY NOT NULL, status INTEGER NOT NULL, "
+            u"failure TEXT NOT NULL, checked_at TEXT NOT NULL)"_s)
+            .run();
+    };
+    return options;
+}
+
+// The work on the database thread is made outside the coroutines: a lambda written inside a
+// co_await expression is destroyed twice by this compiler.
+std::function<QHash<QString, LinkCheckResult>(sqlite3 *)> loadWork(const QStringList &ids)
+{
+    return [live = QSet<QString>(ids.cbegin(), ids.cend())](sqlite3 *connection) {
+        QHash<QString, LinkCheckResult> results;
+        SqliteDatabase::inTransaction(connection, [&] {
+            QStringList gone;
+            SqliteStatement read(connection, u"SELECT reference_id, status, failure, checked_at FROM link_checks"_s);
+            while (read.step()) {
+                const QString id = read.columnText(0);
+                if (!live.contains(id)) {
+                    gone.append(id);
+                    continue;
+                }
+                const std::optional<LinkCheckResult::Failure> failure
+                    = LinkCheckResult::failureFromName(read.columnText(2));
+                const std::optional<Timestamp> checkedAt = Timestamp::parse(read.columnText(3));
+                if (failure && checkedAt)
+                    results.insert(id, { id, static_cast<int>(read.columnInt64(1)), *failure, *checkedAt });
+            }
+            SqliteStatement drop(connection, u"DELETE FROM link_checks WHERE reference_id = ?"_s);
+            for (const QString &id : std::as_const(gone)) {
+                drop.bind(1, id);
+                drop.run();
+            }
+        });
+        return results;
+    };
+}
+
+std::function<void(sqlite3 *)> saveWork(const QList<LinkCheckResult> &results)
+{
+    return [results](sqlite3 *connection) {
+        SqliteDatabase::inTransaction(connection, [&] {
+            SqliteStatement write(connection,
+                u"INSERT OR REPLACE INTO link_checks (reference_id, status, failure, checked_at) VALUES (?, ?, ?, ?)"_s);
+            for (const LinkCheckResult &result : results) {
+                write.bind(1, result.referenceId);
+                write.bind(2, static_cast<qint64>(result.status));
+                write.bind(3, LinkCheckResult::failureName(result.failure));
+                write.bind(4, result.checkedAt.toText());
+                write.run();
+            }
+        });
+    };
+}
+
+} // namespace
+
+QString LinkHealthStore::defaultPath()
+{
+    return QFileInfo(DatabaseService::databasePath()).absolutePath() + u"/nookmark-links.db"_s;
+}
+
+LinkHealthStore::LinkHealthStore(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> LinkHealthStore::open(bool replaceUnreadable)
+{
+    // The store may be gone when this resumes.
+    const QString path = m_path;
+    bool unreadable = false;
+    try {
+        co_return co_await SqliteDatabase::openDatabase(path, openOptions());
+    } catch (const SqliteError &error) {
+        const int code = error.code() & 0xFF;
+        unreadable = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        if (!replaceUnreadable || !unreadable)
+            throw;
+    }
+    // A failed open keeps no connection to the file, so it can go.
+    qCWarning(lcDb) << "link check results: replacing an unreadable file:" << path;
+    for (const QString &suffix : { u""_s, u"-journal"_s, u"-wal"_s, u"-shm"_s })
+        QFile::remove(path + suffix);
+    co_return co_await SqliteDatabase::openDatabase(path, openOptions());
+}
+
+QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QStringList liveIds)
+{
+    try {
+        if (!QFileInfo::exists(m_path))
+            co_return {};
+        std::shared_ptr<SqliteDatabase> database = co_await open(false);
+        co_return co_await database->run<QHash<QString, LinkCheckResult>>(loadWork(liveIds));
+    } catch (const std::exception &error) {
+        qCWarning(lcDb) << "link check results unreadable, taken as never checked:" << error.what();
+    }
+    co_return {};
+}
+
+QCoro::Task<> LinkHealthStore::save(QList<LinkCheckResult> results)
+{
+    std::shared_ptr<SqliteDatabase> database = co_await open(true);
+    co_await database->run<void>(saveWork(results));
+}
