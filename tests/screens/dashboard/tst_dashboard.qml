@@ -262,6 +262,8 @@ TestCase {
         mouseClick(chip("Zeta"))
         var list = shell.dashboard.list
         compare(list.count, 1)
+        // The cards that left are taken away with the next frame, which the user sees before a click.
+        waitForRendering(list)
         var card = list.itemAtIndex(0)
         mouseClick(findChild(card, "cardHeader"), 200, 10)
         mouseClick(findChild(card, "deleteButton"))
@@ -309,6 +311,32 @@ TestCase {
         verify(list.itemAtIndex(21) === card, "the starred card is the same card")
         verify(list.itemAtIndex(22) === next, "its neighbour is the same card")
         verify(next.expanded, "and stays expanded")
+    }
+
+    // A search shows its rows in the cards already made: a card that keeps its reference keeps its
+    // state, a card that now shows another reference starts collapsed.
+    function test_aSearchReusesTheCards() {
+        makeShell(library)
+        var list = shell.dashboard.list
+        var first = list.itemAtIndex(0)
+        var second = list.itemAtIndex(1)
+        compare(cardTitles(), ["Mid", "Zebra facts", "apple notes", "Keynote"])
+        mouseClick(findChild(first, "cardHeader"), 200, 10)
+        mouseClick(findChild(second, "cardHeader"), 200, 10)
+        verify(first.expanded && second.expanded)
+
+        appState.setSearch("i") // "Mid", and "apple notes" by its tag
+        waitForRendering(list)
+        compare(cardTitles(), ["Mid", "apple notes"])
+        verify(list.itemAtIndex(0) === first && list.itemAtIndex(1) === second, "the same cards")
+        verify(first.expanded, "the card that kept its reference stays expanded")
+        verify(!second.expanded, "the card that shows another reference is collapsed")
+        compare(findChild(second, "titleText").text, "apple notes")
+
+        appState.setSearch("")
+        waitForRendering(list)
+        compare(cardTitles(), ["Mid", "Zebra facts", "apple notes", "Keynote"])
+        compare(item("itemCount").text, "4 items")
     }
 
     function test_keyboardScrollsAndExpands() {
