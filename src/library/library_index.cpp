@@ -466,8 +466,12 @@ QList<int> LibraryIndex::apply(const Filter &filter)
     const bool narrowing = plainQuery && sameSettings && !m_lastFilter->query.isEmpty()
         && filter.query.startsWith(m_lastFilter->query) && m_lastResult.size() * 4 <= m_entries.size();
 
+    const int categoryId = categoryIdFor(filter);
+    const bool everySetting = categoryId == kAnyCategory && !filter.favouritesOnly;
     QList<int> result;
-    if (narrowing) {
+    if (everySetting && needle.isEmpty()) {
+        result = orderFor(sortKeyFor(filter.sortBy)); // shared, not copied
+    } else if (narrowing) {
         result.reserve(m_lastResult.size());
         for (int index : std::as_const(m_lastResult)) {
             if (m_text.contains(index, needle))
@@ -475,18 +479,25 @@ QList<int> LibraryIndex::apply(const Filter &filter)
         }
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
-        const int categoryId = categoryIdFor(filter);
         // One pass over the whole text.
         const std::vector<char> matched
             = !needle.isEmpty() && plainQuery ? m_text.matches(needle) : std::vector<char>();
         result.reserve(order.size());
-        for (int index : order) {
-            const Entry &entry = m_entries.at(index);
-            if (!passesSettings(entry, categoryId, filter.favouritesOnly))
-                continue;
-            if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
-                continue;
-            result.append(index);
+        if (everySetting && plainQuery) {
+            // The flags alone decide: the entries, scattered in memory in sort order, stay untouched.
+            for (int index : order) {
+                if (matched[static_cast<size_t>(index)])
+                    result.append(index);
+            }
+        } else {
+            for (int index : order) {
+                const Entry &entry = m_entries.at(index);
+                if (!passesSettings(entry, categoryId, filter.favouritesOnly))
+                    continue;
+                if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
+                    continue;
+                result.append(index);
+            }
         }
     }
 
