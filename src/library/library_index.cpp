@@ -96,6 +96,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     entries.reserve(library.size());
     std::vector<size_t> idHashes;
     idHashes.reserve(library.size());
+    std::vector<char> favourites;
+    favourites.reserve(library.size());
     SearchText text;
     text.clear(library.size());
     m_statistics = {};
@@ -126,6 +128,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
         }
         Entry &entry = entries.last();
         idHashes.push_back(qHash(reference.id()));
+        favourites.push_back(entry.favourite);
         entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
         if (entry.categoryMissing)
             ++missing;
@@ -135,6 +138,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
 
     m_entries = std::move(entries);
     m_idHashes = std::move(idHashes);
+    m_favourites = std::move(favourites);
     m_text = std::move(text);
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (!sameLayout || stale[key])
@@ -225,6 +229,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
     count(entry, 1);
     m_entries.insert(position, std::move(entry));
     m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    m_favourites.insert(m_favourites.begin() + position, reference.isFavourite());
     m_text.insert(position, reference);
     if (position + 1 < m_entries.size()) {
         for (std::optional<QList<int>> &order : m_orders) {
@@ -256,6 +261,7 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.category());
     count(entry, 1);
+    m_favourites[static_cast<size_t>(position)] = entry.favourite;
     m_text.replace(position, reference);
 
     for (size_t key = 0; key < m_orders.size(); ++key) {
@@ -280,6 +286,7 @@ void LibraryIndex::remove(qsizetype at)
     count(m_entries.at(position), -1);
     m_entries.remove(position);
     m_idHashes.erase(m_idHashes.begin() + position);
+    m_favourites.erase(m_favourites.begin() + position);
     m_text.remove(position);
     for (std::optional<QList<int>> &order : m_orders) {
         if (order)
@@ -510,7 +517,7 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
 {
     QList<int> favourites;
     for (int row : rows) {
-        if (m_entries.at(row).favourite)
+        if (m_favourites[static_cast<size_t>(row)])
             favourites.append(row);
     }
     return favourites;
