@@ -154,6 +154,28 @@ void benchLinkCheck()
     report.summary();
 }
 
+// Only the window's figures (keystrokes, view changes) on a library of n references: the quick run
+// while working on what a keystroke costs.
+void benchKeys(int n)
+{
+    FigureReport report(n);
+    QTemporaryDir dir;
+    AppDatabase::create(dir.path(), LibraryGenerator::generate(n));
+    releaseFreedMemory();
+    useDatabaseIn(dir.path());
+    {
+        AppWindow app;
+        if (app.isReady() && app.state().totalCount() > 0) {
+            DatabaseProbe probe;
+            runKeystrokeBench(report, app, probe);
+            runViewChangeBench(report, app, probe);
+        }
+    }
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(dir.path());
+    report.summary();
+}
+
 void benchHugeFields(int fieldMegabytes)
 {
     FigureReport report(100);
@@ -185,6 +207,11 @@ int main(int argc, char *argv[])
         QDir().mkpath(arguments[3]);
         std::printf(
             "%s\n", qPrintable(AppDatabase::create(arguments[3], LibraryGenerator::generate(arguments[2].toInt()))));
+        return 0;
+    }
+    // "keys <n>": only the keystroke and view-change figures at that size.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("keys")) {
+        benchKeys(arguments[2].toInt());
         return 0;
     }
     // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).

@@ -98,6 +98,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     entries.reserve(library.size());
     std::vector<size_t> idHashes;
     idHashes.reserve(library.size());
+    std::vector<char> favourites;
+    favourites.reserve(library.size());
     SearchText text;
     text.clear(library.size());
     m_statistics = {};
@@ -130,6 +132,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
         }
         Entry &entry = entries.last();
         idHashes.push_back(qHash(reference.id()));
+        favourites.push_back(entry.favourite);
         entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
         if (entry.categoryMissing)
             ++missing;
@@ -139,6 +142,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
 
     m_entries = std::move(entries);
     m_idHashes = std::move(idHashes);
+    m_favourites = std::move(favourites);
     m_text = std::move(text);
     for (size_t key = 0; key < m_orders.size(); ++key) {
         if (!sameLayout || stale[key])
@@ -304,6 +308,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
     count(entry, 1);
     m_entries.insert(position, std::move(entry));
     m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    m_favourites.insert(m_favourites.begin() + position, reference.isFavourite());
     m_text.insert(position, reference);
     addUrl(reference);
     if (position + 1 < m_entries.size()) {
@@ -339,6 +344,7 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.category());
     count(entry, 1);
+    m_favourites[static_cast<size_t>(position)] = entry.favourite;
     m_text.replace(position, reference);
 
     for (size_t key = 0; key < m_orders.size(); ++key) {
@@ -364,6 +370,7 @@ void LibraryIndex::remove(qsizetype at)
     dropUrl(m_entries.at(position).reference);
     m_entries.remove(position);
     m_idHashes.erase(m_idHashes.begin() + position);
+    m_favourites.erase(m_favourites.begin() + position);
     m_text.remove(position);
     for (std::optional<QList<int>> &order : m_orders) {
         if (order)
@@ -562,8 +569,14 @@ QList<int> LibraryIndex::apply(const Filter &filter)
     const bool narrowing = plainQuery && sameSettings && !m_lastFilter->query.isEmpty()
         && filter.query.startsWith(m_lastFilter->query) && m_lastResult.size() * 4 <= m_entries.size();
 
+    const Settings settings = settingsFor(filter);
+    // No setting narrows the list: only the query decides.
+    const bool everySetting
+        = settings.categoryId == kAnyCategory && !settings.favouritesOnly && settings.tagId == kAnyTag;
     QList<int> result;
-    if (narrowing) {
+    if (everySetting && needle.isEmpty()) {
+        result = orderFor(sortKeyFor(filter.sortBy)); // shared, not copied
+    } else if (narrowing) {
         result.reserve(m_lastResult.size());
         for (int index : std::as_const(m_lastResult)) {
             if (m_text.contains(index, needle))
@@ -571,18 +584,25 @@ QList<int> LibraryIndex::apply(const Filter &filter)
         }
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
-        const Settings settings = settingsFor(filter);
         // One pass over the whole text.
         const std::vector<char> matched
             = !needle.isEmpty() && plainQuery ? m_text.matches(needle) : std::vector<char>();
         result.reserve(order.size());
-        for (int index : order) {
-            const Entry &entry = m_entries.at(index);
-            if (!passesSettings(entry, settings))
-                continue;
-            if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
-                continue;
-            result.append(index);
+        if (everySetting && plainQuery) {
+            // The flags alone decide: the entries, scattered in memory in sort order, stay untouched.
+            for (int index : order) {
+                if (matched[static_cast<size_t>(index)])
+                    result.append(index);
+            }
+        } else {
+            for (int index : order) {
+                const Entry &entry = m_entries.at(index);
+                if (!passesSettings(entry, settings))
+                    continue;
+                if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
+                    continue;
+                result.append(index);
+            }
         }
     }
 
@@ -595,7 +615,7 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
 {
     QList<int> favourites;
     for (int row : rows) {
-        if (m_entries.at(row).favourite)
+        if (m_favourites[static_cast<size_t>(row)])
             favourites.append(row);
     }
     return favourites;

@@ -127,6 +127,7 @@ private:
 
     QList<Entry> m_entries;
     std::vector<size_t> m_idHashes; // per entry, to find one by id without touching the entries
+    std::vector<char> m_favourites; // per entry, to pick the favourites of a list of every row
     SearchText m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;

@@ -43,7 +43,7 @@ void ReferenceListModel::replace(QList<int> rows, const QList<Reference> *previo
 {
     if (!previousLibrary) {
         if (rows != m_rows)
-            reset(std::move(rows));
+            reshow(std::move(rows));
         return; // else nothing a view could show differently
     }
     const bool sameIds = rows.size() == m_rows.size()
@@ -115,6 +115,39 @@ void ReferenceListModel::patch(const Change &change, QList<int> rows, const Refe
         m_rows = std::move(rows);
     }
     m_leaving = Reference();
+}
+
+void ReferenceListModel::reshow(QList<int> rows)
+{
+    // Row by row in place: each delegate shown stays and takes the reference now at its row, and
+    // only the rows past the shorter list come or go. A reset would throw every card away and make
+    // them all again, which is most of what a keystroke cost the window.
+    const int oldCount = count();
+    const int newCount = static_cast<int>(rows.size());
+    const int common = std::min(oldCount, newCount);
+    // Only the rows between the first and the last that show another reference are announced.
+    int first = 0;
+    while (first < common && m_rows.at(first) == rows.at(first))
+        ++first;
+    int last = common - 1;
+    while (last >= first && m_rows.at(last) == rows.at(last))
+        --last;
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        m_rows = std::move(rows);
+        endRemoveRows();
+    } else if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+    } else {
+        m_rows = std::move(rows);
+    }
+    m_leaving = Reference();
+    if (first <= last)
+        Q_EMIT dataChanged(index(first), index(last));
+    if (oldCount != newCount)
+        Q_EMIT countChanged();
 }
 
 void ReferenceListModel::reset(QList<int> rows)

@@ -10,7 +10,8 @@
 // model costs one int per row however often the list is filtered. After a change of one reference
 // the model announces only that row (changed, moved, inserted or removed), so the view keeps its
 // place and its other delegates; after a reload the same ids in the same order update the rows in
-// place, and anything else resets the model.
+// place, and anything else resets the model. Other rows of the same library (a search, a filter, a
+// sort) are shown in the delegates already made, row by row, without a reset.
 class ReferenceListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ private:
         return position == kLeaving ? m_leaving : m_library.at(position);
     }
     void reset(QList<int> rows);
+    void reshow(QList<int> rows);
 
     // Marks the row of a removed reference until the view has been told it is gone.
     static constexpr int kLeaving = -1;

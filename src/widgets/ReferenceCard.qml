@@ -35,6 +35,11 @@ Item {
     readonly property bool isFavourite: reference ? reference.isFavourite : false
     readonly property var tagList: cardState.shownTags
 
+    // A list shows another reference in the same card after a search or filter change: it starts
+    // collapsed, as a card made for it would.
+    readonly property string referenceId: reference ? reference.id : ""
+    onReferenceIdChanged: card.expanded = false
+
     function toggle() { card.expanded = !card.expanded }
     function edit() { cardState._edit() }
     function askDelete() { cardState.remove() }

@@ -839,14 +839,34 @@ private Q_SLOTS:
         state.setSortBy(state.sortBy());
         QCOMPARE(resets.count() + updates.count(), 1);
 
-        // Other rows: a reset, and the rows are the new ones.
+        // Other rows of the same library: no reset; the rows past the new end go, the rows before
+        // it are announced as changed where they show another reference, and the rows are the new ones.
+        QSignalSpy removals(model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserts(model, &QAbstractItemModel::rowsInserted);
+        const int before = model->rowCount();
+        const QStringList every = titles(model->references());
         state.setSearch(QStringLiteral("wiki"));
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removals.count(), 1);
+        QCOMPARE(removals.first().at(1).toInt(), 1);
+        QCOMPARE(removals.first().at(2).toInt(), before - 1);
         QCOMPARE(model->rowCount(), 1);
         QCOMPARE(model->data(model->index(0), ReferenceListModel::ReferenceRole).value<Reference>().title(),
             QStringLiteral("beta"));
         QCOMPARE(model->at(0).title(), QStringLiteral("beta"));
         QVERIFY(model->at(1).id().isEmpty());
+
+        // Back to every row: the new ones are added after the one shown, which is announced only
+        // where it now shows another reference.
+        updates.clear();
+        state.setSearch(QString());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(inserts.first().at(1).toInt(), 1);
+        QCOMPARE(inserts.first().at(2).toInt(), before - 1);
+        QCOMPARE(titles(model->references()), every);
+        const bool firstMoved = model->at(0).title() != u"beta";
+        QCOMPARE(updates.count(), firstMoved ? 1 : 0);
     }
 
     void getFavouritesFollowsFilteredList()

@@ -83,6 +83,8 @@ TestCase {
     function chip(name) { return item("chip_" + name) }
     function cardTitles() {
         var list = shell.dashboard.list
+        // Cards of rows that left the list go when the list next lays itself out.
+        waitForItemPolished(list)
         var titles = []
         for (var i = 0; i < list.count; ++i)
             titles.push(list.itemAtIndex(i).title)
@@ -262,6 +264,8 @@ TestCase {
         mouseClick(chip("Zeta"))
         var list = shell.dashboard.list
         compare(list.count, 1)
+        // The cards that left are taken away with the next frame, which the user sees before a click.
+        waitForRendering(list)
         var card = list.itemAtIndex(0)
         mouseClick(findChild(card, "cardHeader"), 200, 10)
         mouseClick(findChild(card, "deleteButton"))
@@ -311,6 +315,32 @@ TestCase {
         verify(next.expanded, "and stays expanded")
     }
 
+    // A search shows its rows in the cards already made: a card that keeps its reference keeps its
+    // state, a card that now shows another reference starts collapsed.
+    function test_aSearchReusesTheCards() {
+        makeShell(library)
+        var list = shell.dashboard.list
+        var first = list.itemAtIndex(0)
+        var second = list.itemAtIndex(1)
+        compare(cardTitles(), ["Mid", "Zebra facts", "apple notes", "Keynote"])
+        mouseClick(findChild(first, "cardHeader"), 200, 10)
+        mouseClick(findChild(second, "cardHeader"), 200, 10)
+        verify(first.expanded && second.expanded)
+
+        appState.setSearch("i") // "Mid", and "apple notes" by its tag
+        waitForRendering(list)
+        compare(cardTitles(), ["Mid", "apple notes"])
+        verify(list.itemAtIndex(0) === first && list.itemAtIndex(1) === second, "the same cards")
+        verify(first.expanded, "the card that kept its reference stays expanded")
+        verify(!second.expanded, "the card that shows another reference is collapsed")
+        compare(findChild(second, "titleText").text, "apple notes")
+
+        appState.setSearch("")
+        waitForRendering(list)
+        compare(cardTitles(), ["Mid", "Zebra facts", "apple notes", "Keynote"])
+        compare(item("itemCount").text, "4 items")
+    }
+
     function test_keyboardScrollsAndExpands() {
         var rows = []
         for (var i = 0; i < 30; ++i)
@@ -354,7 +384,9 @@ TestCase {
         tryCompare(appState, "totalCount", 29)
         tryVerify(function() { return list.currentItem && list.currentItem.activeFocus }, 2000,
                   "a card has the focus, not: " + testCase.Window.activeFocusItem)
-        compare(list.currentItem.title, "Card 27")
+        // The rows below move up when the list next lays itself out.
+        waitForItemPolished(list)
+        tryCompare(list.currentItem, "title", "Card 27")
 
         // Scrolling far builds the cards below lazily.
         verify(list.count === 29)
