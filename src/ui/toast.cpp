@@ -27,11 +27,13 @@ void Toast::show(const QString &text, int durationMs)
     showWithAction(text, {}, {}, durationMs);
 }
 
-void Toast::showWithAction(const QString &text, const QString &actionText, std::function<void()> action, int durationMs)
+void Toast::showWithAction(
+    const QString &text, const QString &actionText, std::function<void()> action, int durationMs, ActionKind kind)
 {
     m_text = text;
     m_duration = durationMs > 0 ? durationMs : defaultDuration;
     m_actionText = action ? actionText : QString();
+    m_actionUndoes = action && kind == ActionKind::Undo;
     m_action = std::move(action);
     m_shown = true;
     m_timer.start(m_duration);

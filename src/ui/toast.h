@@ -22,6 +22,8 @@ class Toast : public QObject
     Q_PROPERTY(int duration READ duration NOTIFY changed)
     // The label of the message's action button ("Undo"); empty when it has none.
     Q_PROPERTY(QString actionText READ actionText NOTIFY changed)
+    // Whether Ctrl+Z takes the action: only for an action that takes a change back.
+    Q_PROPERTY(bool actionUndoes READ actionUndoes NOTIFY changed)
 
 public:
     static constexpr int defaultDuration = 4000;
@@ -33,11 +35,14 @@ public:
     [[nodiscard]] bool shown() const { return m_shown; }
     [[nodiscard]] int duration() const { return m_duration; }
     [[nodiscard]] const QString &actionText() const { return m_actionText; }
+    [[nodiscard]] bool actionUndoes() const { return m_actionUndoes; }
 
     Q_INVOKABLE void show(const QString &text, int durationMs = defaultDuration);
-    // A message with an action the user can take while it shows (by its button or Ctrl+Z).
-    void showWithAction(
-        const QString &text, const QString &actionText, std::function<void()> action, int durationMs = defaultDuration);
+    // A message with an action the user can take while it shows (by its button, and by Ctrl+Z
+    // when the action takes a change back).
+    enum class ActionKind { Undo, Other };
+    void showWithAction(const QString &text, const QString &actionText, std::function<void()> action,
+        int durationMs = defaultDuration, ActionKind kind = ActionKind::Undo);
     Q_INVOKABLE void hide();
     // Runs the shown message's action once and hides the message; nothing when it has none.
     Q_INVOKABLE void triggerAction();
@@ -52,6 +57,7 @@ private:
     bool m_shown = false;
     int m_duration = defaultDuration;
     QString m_actionText;
+    bool m_actionUndoes = false;
     std::function<void()> m_action;
     QTimer m_timer;
 };

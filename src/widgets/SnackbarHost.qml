@@ -1,6 +1,7 @@
 // Draws the current Toast message floating at the bottom of the window. The root view holds the
 // only one; screens show messages with Toast.show(text[, durationMs]) (4000 ms by default). A
-// message with an action ("Undo") shows it as a button, also taken by Ctrl+Z while it shows.
+// message with an action ("Undo") shows it as a button, also taken by Ctrl+Z while it shows when
+// it takes a change back.
 import QtQuick
 import Nookmark.Models
 import Nookmark.Ui
@@ -61,7 +62,7 @@ Rectangle {
     Shortcut {
         sequences: [StandardKey.Undo]
         context: Qt.ApplicationShortcut
-        enabled: bar.hasAction
+        enabled: bar.hasAction && Toast.actionUndoes
         onActivated: Toast.triggerAction()
     }
 }

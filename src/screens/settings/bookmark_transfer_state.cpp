@@ -3,6 +3,7 @@
 #include "bookmarks/bookmark_service.h"
 #include "library/storage_error_text.h"
 #include "models/log.h"
+#include "screens/settings/settings_screen.h"
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -144,7 +145,7 @@ QCoro::Task<> BookmarkTransferState::_exportBookmarks()
     if (exported.ok())
         Toast::instance()->show(u"Exported successfully"_s);
     else if (!exported.path.isEmpty())
-        Toast::instance()->show(u"Exported to %1"_s.arg(exported.path));
+        SettingsScreenState::showWrittenNotShown(exported.path);
     else
         Toast::instance()->show(u"Export failed"_s);
 }

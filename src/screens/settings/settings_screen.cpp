@@ -132,7 +132,18 @@ QCoro::Task<> SettingsScreenState::_exportCsv()
     else if (exported.shared)
         Toast::instance()->show(u"Exported successfully"_s);
     else
-        Toast::instance()->show(u"Exported to %1"_s.arg(exported.path));
+        showWrittenNotShown(exported.path);
+}
+
+void SettingsScreenState::showWrittenNotShown(const QString &path)
+{
+    Toast::instance()->showWithAction(
+        u"Exported to %1"_s.arg(path), u"Copy path"_s,
+        [path] {
+            Platform::clipboard().writeText(path);
+            Toast::instance()->show(u"Path copied"_s, 1000);
+        },
+        Toast::defaultDuration, Toast::ActionKind::Other);
 }
 
 QString SettingsScreenState::importFailureMessage(const CsvService::ImportResult &result)

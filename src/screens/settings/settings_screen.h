@@ -67,6 +67,9 @@ public:
     [[nodiscard]] static QUrl emailUrl(const QString &address);
     // What the user is told when an import read nothing to store; empty for a successful read.
     [[nodiscard]] static QString importFailureMessage(const CsvService::ImportResult &result);
+    // "Exported to {path}", with an action that copies the path: the file is written, but the
+    // system could not show it.
+    static void showWrittenNotShown(const QString &path);
     // Only the exact word confirms a reset.
     [[nodiscard]] static bool isResetConfirmation(const QString &typed);
 

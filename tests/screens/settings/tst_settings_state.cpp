@@ -106,7 +106,15 @@ private Q_SLOTS:
         }
         QCOMPARE(m_platform->shareSheet->calls.size(), 1);
         QCOMPARE(m_platform->shareSheet->calls.first().second, u"Nookmark Export"_s);
-        QCOMPARE(lastMessage(), message.arg(m_platform->shareSheet->calls.first().first));
+        const QString path = m_platform->shareSheet->calls.first().first;
+        QCOMPARE(lastMessage(), message.arg(path));
+        // Written but not shown: the message offers the path, and Ctrl+Z does not take that action.
+        QCOMPARE(Toast::instance()->actionText(), shareAccepted ? QString() : u"Copy path"_s);
+        QVERIFY(!Toast::instance()->actionUndoes());
+        if (!shareAccepted) {
+            Toast::instance()->triggerAction();
+            QCOMPARE(m_platform->clipboard->written, QStringList { path });
+        }
         QFile file(m_platform->shareSheet->calls.first().first);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const CsvService::ImportResult read = CsvService::readReferences(file.readAll());
