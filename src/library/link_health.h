@@ -46,6 +46,8 @@ public:
     [[nodiscard]] int brokenCount() const { return static_cast<int>(m_broken.size()); }
     [[nodiscard]] QString summary() const;
     [[nodiscard]] const QHash<QString, LinkCheckResult> &results() const { return m_results; }
+    // Whether the results file has been read since the library's first load.
+    [[nodiscard]] bool resultsRead() const { return m_loaded; }
     [[nodiscard]] LinkChecker &checker() const { return *m_checker; }
 
     // Checks every reference's link; nothing while a check runs.

@@ -45,11 +45,12 @@ void waitForRun(LinkHealth &health)
         qFatal("the check did not finish");
 }
 
-// Waits until the results file has been read after the library's load.
+// Waits until the results file has been read after the library's load (which may have happened
+// already, while the load was awaited).
 void waitForResults(LinkHealth &health)
 {
     QSignalSpy loaded(&health, &LinkHealth::resultsChanged);
-    if (!loaded.wait(5000))
+    if (!health.resultsRead() && !loaded.wait(10000))
         qFatal("the results were not read");
 }
 
