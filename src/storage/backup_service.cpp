@@ -298,13 +298,36 @@ std::optional<QDateTime> BackupService::takenAtOf(const QString &fileName)
     return takenAt.isValid() ? std::optional(takenAt) : std::nullopt;
 }
 
+namespace {
+
+// The newest backup's time, kept so that asking (the settings tile does, on every change of the
+// state) lists the folder only once; our own backups keep it current. GUI thread only.
+struct NewestBackup
+{
+    QString folder;
+    std::optional<QDateTime> takenAt;
+};
+
+std::optional<NewestBackup> &newestBackup()
+{
+    static std::optional<NewestBackup> known;
+    return known;
+}
+
+} // namespace
+
 std::optional<QDateTime> BackupService::lastBackupTime()
 {
+    const QString current = folder();
+    std::optional<NewestBackup> &known = newestBackup();
+    if (known && known->folder == current)
+        return known->takenAt;
     std::optional<QDateTime> newest;
-    for (const Found &found : findBackups(QDir(folder()))) {
+    for (const Found &found : findBackups(QDir(current))) {
         if (!newest || found.takenAt > *newest)
             newest = found.takenAt;
     }
+    known = NewestBackup { current, newest };
     return newest;
 }
 
@@ -316,6 +339,7 @@ QList<BackupInfo> BackupService::listNow()
 QCoro::Task<> BackupService::replaceDamagedLibrary(QString path)
 {
     co_await QtConcurrent::run(replaceWork(DatabaseService::databasePath(), path, folder(), now()));
+    newestBackup().reset(); // the folder gained the damaged file: read it afresh
 }
 
 void BackupService::setClockForTesting(std::function<QDateTime()> clock)
@@ -331,7 +355,12 @@ QDateTime BackupService::now() const
 QCoro::Task<BackupInfo> BackupService::backUp()
 {
     auto db = co_await DatabaseService::instance().database();
-    co_return co_await db->run<BackupInfo>(backUpWork(folder(), now()));
+    const QString into = folder();
+    BackupInfo taken = co_await db->run<BackupInfo>(backUpWork(into, now()));
+    if (std::optional<NewestBackup> &known = newestBackup();
+        known && known->folder == into && (!known->takenAt || taken.takenAt > *known->takenAt))
+        known->takenAt = taken.takenAt;
+    co_return taken;
 }
 
 QCoro::Task<QList<BackupInfo>> BackupService::list()
