@@ -8,6 +8,8 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QSet>
 #include <functional>
 #include <sqlite3.h>
@@ -77,6 +79,22 @@ std::function<void(sqlite3 *)> saveWork(const QList<LinkCheckResult> &results)
     };
 }
 
+// The saves of each file still under way. A save reaches the database thread only once its open
+// has resumed here, so a load that began after it (a new store on the same file, as after a
+// restart of the library) waits for them rather than read the file before they are in.
+QHash<QString, QList<QFuture<void>>> &pendingSaves()
+{
+    static QHash<QString, QList<QFuture<void>>> saves;
+    return saves;
+}
+
+QList<QFuture<void>> &pendingSavesOf(const QString &path)
+{
+    QList<QFuture<void>> &saves = pendingSaves()[path];
+    saves.removeIf([](const QFuture<void> &save) { return save.isFinished(); });
+    return saves;
+}
+
 } // namespace
 
 QString LinkHealthStore::defaultPath()
@@ -89,10 +107,8 @@ LinkHealthStore::LinkHealthStore(QString path)
 {
 }
 
-QCoro::Task<std::shared_ptr<SqliteDatabase>> LinkHealthStore::open(bool replaceUnreadable)
+QCoro::Task<std::shared_ptr<SqliteDatabase>> LinkHealthStore::open(QString path, bool replaceUnreadable)
 {
-    // The store may be gone when this resumes.
-    const QString path = m_path;
     bool unreadable = false;
     try {
         co_return co_await SqliteDatabase::openDatabase(path, openOptions());
@@ -111,10 +127,13 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> LinkHealthStore::open(bool replaceU
 
 QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QStringList liveIds)
 {
+    const QString path = m_path;
+    for (const QFuture<void> &save : QList<QFuture<void>>(pendingSavesOf(path)))
+        co_await save;
     try {
-        if (!QFileInfo::exists(m_path))
+        if (!QFileInfo::exists(path))
             co_return {};
-        std::shared_ptr<SqliteDatabase> database = co_await open(false);
+        std::shared_ptr<SqliteDatabase> database = co_await open(path, false);
         co_return co_await database->run<QHash<QString, LinkCheckResult>>(loadWork(liveIds));
     } catch (const std::exception &error) {
         qCWarning(lcDb) << "link check results unreadable, taken as never checked:" << error.what();
@@ -124,6 +143,10 @@ QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QStringList l
 
 QCoro::Task<> LinkHealthStore::save(QList<LinkCheckResult> results)
 {
-    std::shared_ptr<SqliteDatabase> database = co_await open(true);
+    auto saved = std::make_shared<QPromise<void>>();
+    saved->start();
+    pendingSavesOf(m_path).append(saved->future());
+    const auto finish = qScopeGuard([saved] { saved->finish(); });
+    std::shared_ptr<SqliteDatabase> database = co_await open(m_path, true);
     co_await database->run<void>(saveWork(results));
 }

@@ -30,7 +30,8 @@ public:
     QCoro::Task<> save(QList<LinkCheckResult> results);
 
 private:
-    QCoro::Task<std::shared_ptr<SqliteDatabase>> open(bool replaceUnreadable);
+    // Takes the path by value: the store may be gone when this resumes.
+    static QCoro::Task<std::shared_ptr<SqliteDatabase>> open(QString path, bool replaceUnreadable);
 
     QString m_path;
 };
