@@ -1,6 +1,7 @@
 #include "csv/csv_format.h"
 #include "csv/csv_service.h"
 #include "fake_platform.h"
+#include "file_size_limit.h"
 #include "reference_fields.h"
 
 #include <QCoro/QCoroTask>
@@ -10,10 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <cstring>
 #include <sys/mount.h>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -89,35 +88,6 @@ private:
     QByteArray m_at;
     bool m_mounted = false;
     QString m_error;
-};
-
-// While this lives, no file of the process can grow past a few bytes: writes beyond fail with
-// EFBIG as they would on a full disk. Needs no privileges.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-    [[nodiscard]] bool active() const { return m_active; }
-
-private:
-    rlimit m_saved {};
-    void (*m_signal)(int) = SIG_DFL;
-    bool m_active = false;
 };
 
 // Fills the file system that holds dir until a write fails.

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "file_size_limit.h"
 #include "storage/backup_rotation.h"
 #include "storage/backup_service.h"
 #include "storage/database_service.h"
@@ -200,6 +201,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how");
         QTest::addRow("a file where the folder goes") << u"file"_s;
         QTest::addRow("a read-only folder") << u"read-only"_s;
+        QTest::addRow("a full disk") << u"full"_s;
     }
     void aBackupThatCannotBeWrittenFails()
     {
@@ -208,8 +210,18 @@ private Q_SLOTS:
             QSKIP("the superuser writes into a read-only folder");
         TempWorkingDirectory dir;
         awaitTask(db().bulkInsert(references(2, u"r"_s)));
-        QVERIFY(blockBackupFolder(how));
-        QVERIFY_THROWS_EXCEPTION(BackupError, awaitTask(backups().backUp()));
+        if (how == u"full") {
+            // No file may grow past one page: the copy fails after its first.
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.active());
+            QVERIFY_THROWS_EXCEPTION(BackupError, awaitTask(backups().backUp()));
+        } else {
+            QVERIFY(blockBackupFolder(how));
+            QVERIFY_THROWS_EXCEPTION(BackupError, awaitTask(backups().backUp()));
+        }
+        // Nothing half-written is left, and the library is as it was.
+        QCOMPARE(QDir(BackupService::folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(awaitTask(db().getAllReferences()).size(), 2);
         QFile::setPermissions(BackupService::folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(awaitTask(backups().list()).isEmpty());
     }
