@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +23,22 @@ double statusMegabytes(qint64 pid, const char *key)
             return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+// CPU time the process's main thread (the GUI thread) has used so far, from
+// /proc/<pid>/task/<pid>/stat: user and system time, in clock ticks.
+double mainThreadCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The command name in parentheses may hold spaces: the fields are counted after it.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble(); // utime, stime
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 } // namespace
@@ -63,6 +80,8 @@ AppLaunch::Result AppLaunch::run(const QString &workingDirectory, bool expectCar
                 result.windowMs = at;
             else if (parts[2] == "first frame with cards" && result.cardsMs < 0)
                 result.cardsMs = at;
+            if (done() && result.guiCpuMs < 0)
+                result.guiCpuMs = mainThreadCpuMs(app.processId());
         }
     }
     if (done()) {

@@ -14,6 +14,8 @@ public:
     {
         double windowMs = -1; // process start to the first frame
         double cardsMs = -1; // process start to the first frame with cards
+        // CPU time of the GUI thread by then, read as the report arrives (clock ticks: 10 ms).
+        double guiCpuMs = -1;
         double rssMb = -1; // resident memory of the running window once its cards show
         double peakRssMb = -1; // the most it has been resident by then
         [[nodiscard]] bool ok(bool expectCards) const { return windowMs >= 0 && (!expectCards || cardsMs >= 0); }

@@ -47,6 +47,7 @@ struct Start
 {
     double window = 0;
     double cards = 0;
+    double guiCpu = 0;
 };
 
 Start medianStart(const QString &directory)
@@ -54,13 +55,15 @@ Start medianStart(const QString &directory)
     (void)AppLaunch::run(directory, true); // warms the caches, untimed
     Samples window;
     Samples cards;
+    Samples guiCpu;
     for (int run = 0; run < kRuns; ++run) {
         if (const AppLaunch::Result start = AppLaunch::run(directory, true); start.ok(true)) {
             window.add(start.windowMs);
             cards.add(start.cardsMs);
+            guiCpu.add(start.guiCpuMs);
         }
     }
-    return { window.median(), cards.median() };
+    return { window.median(), cards.median(), guiCpu.median() };
 }
 
 } // namespace
@@ -79,6 +82,10 @@ void runHugeFieldsBench(FigureReport &report, int fieldMegabytes, const QString 
     const std::string huge = "start_with_huge_fields_" + std::to_string(fieldMegabytes) + "mb";
     report.figure("start_with_short_fields", shortFields.cards);
     report.figure("start_with_short_fields_window", shortFields.window);
+    report.figure("start_with_short_fields_gui_cpu", shortFields.guiCpu);
     report.check(huge, hugeFields.cards, 1.5 * shortFields.cards, "1.5 × start_with_short_fields");
-    report.figure(huge + "_window", hugeFields.window);
+    // Whether the text freezes the window: its first frame, and the GUI thread's work until cards.
+    report.check(huge + "_window", hugeFields.window, 1.5 * shortFields.window, "1.5 × start_with_short_fields_window");
+    report.check(
+        huge + "_gui_cpu", hugeFields.guiCpu, 1.5 * shortFields.guiCpu, "1.5 × start_with_short_fields_gui_cpu");
 }
