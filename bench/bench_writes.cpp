@@ -82,6 +82,10 @@ void runWriteBench(FigureReport &report, AppWindow &app, DatabaseProbe &probe)
 {
     AppState &state = app.state();
     const QAbstractItemModel &model = *state.filteredModel();
+    if (state.allReferences().isEmpty()) {
+        std::fprintf(stderr, "write_one: the library is empty, nothing to write to\n");
+        return;
+    }
     const int runs = report.n() > 100'000 ? 3 : 5;
     // References spread over the library, a different one for every write.
     int pick = 0;
