@@ -3,8 +3,8 @@
 #include "library/app_state.h"
 #include "linkhealth/link_checker.h"
 #include "models/log.h"
+#include "models/moment_text.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QSet>
 
@@ -68,8 +68,7 @@ QString LinkHealth::summary() const
 {
     if (m_lastRun == Timestamp())
         return u"Never checked"_s;
-    const QString when = QLocale().toString(m_lastRun.toDateTime(), u"d MMM yyyy, HH:mm"_s);
-    return u"Last checked %1 · %2 broken"_s.arg(when).arg(m_broken.size());
+    return u"Last checked %1 · %2 broken"_s.arg(MomentText::of(m_lastRun.toDateTime())).arg(m_broken.size());
 }
 
 QCoro::Task<> LinkHealth::load()

@@ -88,8 +88,11 @@ private Q_SLOTS:
             QVERIFY(progress.count() >= 5); // the start, each link, the end
             QCOMPARE(brokenShown(health),
                 (QStringList { u"gone: Not found (404)"_s, u"busy: Server error (503)"_s, u"mail: not a web link"_s }));
-            QVERIFY(health.summary().startsWith(u"Last checked "_s));
-            QVERIFY(health.summary().endsWith(u" · 3 broken"_s));
+            // Moments are written one way across the app ("Dec 16, 2026, 19:59").
+            QVERIFY2(QRegularExpression(u"^Last checked [A-Z][a-z]{2} \\d{1,2}, \\d{4}, \\d{2}:\\d{2} · 3 broken$"_s)
+                         .match(health.summary())
+                         .hasMatch(),
+                qPrintable(health.summary()));
             // Nothing of the library changed.
             QCOMPARE(state.totalCount(), 4);
             for (const Reference &reference : state.allReferences())

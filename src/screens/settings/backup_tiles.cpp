@@ -3,13 +3,13 @@
 #include "library/backup_store.h"
 #include "library/storage_error_text.h"
 #include "models/log.h"
+#include "models/moment_text.h"
 #include "platform/platform.h"
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
 
 #include <QDir>
-#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +35,7 @@ void BackupTilesState::setAppState(AppState *appState)
 
 QString BackupTilesState::dateText(const QDateTime &takenAt)
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(takenAt, u"MMM d, yyyy, HH:mm:ss"_s);
+    return MomentText::of(takenAt, MomentText::Precision::Seconds);
 }
 
 QString BackupTilesState::lastBackupTextFor(const std::optional<QDateTime> &takenAt)
