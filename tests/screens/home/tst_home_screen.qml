@@ -375,6 +375,7 @@ TestCase {
         var hint = findChild(window.linkDrop, "dropHint")
         TestSupport.startDrag(window, 300, 300, { "text/plain": "https://a.example" })
         verify(hint.visible)
+        compare(findChild(hint, "dropHintText").text, "Drop a link to add it")
         TestSupport.leaveDrag(window)
         verify(!hint.visible)
         compare(Navigation.depth, 1)
@@ -445,6 +446,26 @@ TestCase {
         appState.setSearch("")
         compare(TestSupport.pickedExtensions().length, 0, "no file dialog")
         compare(Navigation.depth, 1)
+    }
+    // Dropped while another page is open, the file is still imported: the question shows over that
+    // page, which stays open with whatever it holds.
+    function test_droppedFileOverAnotherPage() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var home = window.stack.currentItem
+        var page = home.openAddPage("https://typed.example/")
+        tryVerify(function() { return Navigation.depth === 2 && !window.stack.busy })
+        var dialog = home.tabs.children[2].csvDuplicateDialog
+        var fileUrl = "file://" + TestSupport.writeDocument("over.csv",
+            "URL,Title\r\nhttps://example.com/article,Again\r\nhttps://new.example/csv,From CSV\r\n")
+        TestSupport.startDrag(window, 300, 300, { "text/uri-list": fileUrl + "\r\n" })
+        verify(TestSupport.dropDrag(window))
+        tryCompare(dialog, "opened", true, 10000)
+        mouseClick(dialog.skipButton)
+        tryCompare(Toast, "text", "Imported 1 references\nLeft out: 1 already in your library", 10000)
+        compare(appState.totalCount, 4)
+        compare(Navigation.currentPage, page)
+        compare(page.editState.urlText, "https://typed.example/")
     }
     function test_droppedFileOfAnotherKind() {
         var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
