@@ -1,14 +1,20 @@
-// The whole window as a drop target for links: while a drag hovers, a frame and a line show where
-// to drop; a drop is handed on as `linkDropped(urls, text)` (the home screen decides what it holds).
+// The whole window as a drop target for links and files: while a drag hovers, a frame and a line
+// say what a drop will do (`hintText`, for the URLs in `hoveringUrls`); a drop is handed on as
+// `dropReceived(urls, text)` (the home screen decides what it holds).
 import QtQuick
 import Nookmark.Theme
 
 DropArea {
     id: area
-    signal linkDropped(var urls, string text)
+    property var hoveringUrls: []
+    property string hintText: "Drop a link to add it"
+    signal dropReceived(var urls, string text)
 
+    onEntered: function(drag) { area.hoveringUrls = drag.urls }
+    onExited: area.hoveringUrls = []
     onDropped: function(drop) {
-        area.linkDropped(drop.urls, drop.hasText ? drop.text : "")
+        area.hoveringUrls = []
+        area.dropReceived(drop.urls, drop.hasText ? drop.text : "")
         drop.accept(Qt.CopyAction)
     }
 
@@ -32,8 +38,9 @@ DropArea {
 
             Text {
                 id: hint
+                objectName: "dropHintText"
                 anchors.centerIn: parent
-                text: "Drop a link to add it"
+                text: area.hintText
                 textFormat: Text.PlainText
                 color: Theme.onAccent
                 font: Theme.titleMedium

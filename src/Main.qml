@@ -1,6 +1,6 @@
 // The root view NookmarkApp: the window, the active theme (following AppState.isDarkMode with a
 // 200 ms fade), the page stack with HomeScreen as home, the transient message host, and the
-// question before closing while an import runs, and the drop target for links.
+// question before closing while an import runs, and the drop target for links and files.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -50,7 +50,8 @@ ApplicationWindow {
     LinkDropArea {
         id: linkDrop
         anchors.fill: parent
-        onLinkDropped: function(urls, text) { home.homeState.dropLink(urls, text) }
+        hintText: home.homeState.dropHint(linkDrop.hoveringUrls)
+        onDropReceived: function(urls, text) { home.homeState.drop(urls, text) }
     }
 
     SnackbarHost {

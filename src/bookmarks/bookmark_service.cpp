@@ -65,8 +65,14 @@ QCoro::Task<BookmarkService::ImportResult> BookmarkService::importFromFile(QStri
     const std::optional<QString> picked = co_await Platform::filePicker().pickFile(fileExtensions());
     if (!picked || picked->isEmpty())
         co_return ImportResult { ImportResult::Outcome::Cancelled, {}, {} };
+    co_return co_await importFile(*picked, std::move(categories), firstSerial);
+}
+
+QCoro::Task<BookmarkService::ImportResult> BookmarkService::importFile(
+    QString path, QStringList categories, qint64 firstSerial)
+{
     // Futures are made before co_await: GCC 12 mishandles lambdas inside a co_await expression.
-    QFuture<ImportResult> reading = QtConcurrent::run(&readFile, *picked, categories, firstSerial, Timestamp::now());
+    QFuture<ImportResult> reading = QtConcurrent::run(&readFile, path, categories, firstSerial, Timestamp::now());
     co_return co_await reading;
 }
 

@@ -42,6 +42,8 @@ public:
 
     // Lets the user pick an .html or .htm file and reads it (BookmarkFileReader::read).
     QCoro::Task<ImportResult> importFromFile(QStringList categories, qint64 firstSerial);
+    // The same for a file already chosen (e.g. dropped on the window).
+    QCoro::Task<ImportResult> importFile(QString path, QStringList categories, qint64 firstSerial);
     // Writes "Nookmark_{timestamp}.html" into the documents directory and shows it the way the CSV
     // export is shown (the share layer); ok when both succeeded.
     QCoro::Task<FileResult> exportAndReveal(QList<Reference> references, QStringList categoryOrder);

@@ -291,11 +291,21 @@ QCoro::Task<CsvService::FileResult> CsvService::downloadTemplate()
     return writeInDocuments(u"Nookmark_Template.csv"_s, &writeTemplateIgnoringReferences, {});
 }
 
+QString CsvService::fileExtensions()
+{
+    return u"csv"_s;
+}
+
 QCoro::Task<CsvService::ImportResult> CsvService::importFromFile()
 {
-    const std::optional<QString> picked = co_await Platform::filePicker().pickFile(u"csv"_s);
+    const std::optional<QString> picked = co_await Platform::filePicker().pickFile(fileExtensions());
     if (!picked || picked->isEmpty())
         co_return ImportResult { ImportResult::Outcome::Cancelled, {}, 0, {} };
-    QFuture<ImportResult> reading = QtConcurrent::run(&readFile, *picked);
+    co_return co_await importFile(*picked);
+}
+
+QCoro::Task<CsvService::ImportResult> CsvService::importFile(QString path)
+{
+    QFuture<ImportResult> reading = QtConcurrent::run(&readFile, path);
     co_return co_await reading;
 }

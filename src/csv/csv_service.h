@@ -57,6 +57,8 @@ public:
     // Lets the user pick a CSV file and reads it into new references. Nothing is kept from a file
     // that fails: an import is all or nothing.
     QCoro::Task<ImportResult> importFromFile();
+    // The same for a file already chosen (e.g. dropped on the window).
+    QCoro::Task<ImportResult> importFile(QString path);
 
     // The pure steps, for callers that already are off the UI thread (and for the bench).
     // Export text: header and one row per reference, no byte-order mark.
@@ -70,6 +72,8 @@ public:
     [[nodiscard]] static QStringList importColumnTitles();
     // "Nookmark_2024-05-01T09-30-00.csv" for that local time.
     [[nodiscard]] static QString exportFileName(const QDateTime &localTime);
+    // The extension the file dialog offers.
+    [[nodiscard]] static QString fileExtensions();
 
 private:
     CsvService() = default;

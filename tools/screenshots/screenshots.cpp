@@ -3,7 +3,8 @@
 // Every scene is shot for both libraries (empty, sample) and both themes, as
 // <library>-<theme>-<scene>.png. To add a screen, add a line to `scenes` below: a name and a
 // JavaScript snippet run in the root window's scope, where `home` is the home screen, `stack`
-// the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
+// the page stack and `appState` the state (e.g. push your page with Navigation.push(...)); a
+// scene may also hold a drag over the window (its text/uri-list) while it is shot.
 #include "library/app_state.h"
 #include "library/link_health.h"
 #include "linkhealth/link_health_store.h"
@@ -18,14 +19,19 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -38,6 +44,8 @@ struct Scene
 {
     QString name;
     QString script;
+    // A text/uri-list held over the window while it is shot, for the drop hint.
+    QByteArray draggedUris = {};
 };
 
 const QList<Scene> scenes = {
@@ -110,6 +118,7 @@ const QList<Scene> scenes = {
     { u"favourites-expanded"_s,
         u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
         u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
+    { u"drop-file"_s, u"home.homeState.selectTab(0)"_s, "file:///home/me/Reading%20list.csv\r\n" },
 };
 
 // Back to the home screen's first tab, nothing open.
@@ -286,7 +295,23 @@ int main(int argc, char *argv[])
                     ++failures;
                     continue;
                 }
+                // A drag from a file manager, as the desktop delivers it: entering, then moving.
+                QMimeData dragged;
+                const QPoint dragAt(window->width() / 2, window->height() / 3);
+                if (!scene.draggedUris.isEmpty()) {
+                    dragged.setData(u"text/uri-list"_s, scene.draggedUris);
+                    QDragEnterEvent enter(dragAt, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(window, &enter);
+                    QDragMoveEvent move(dragAt, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(window, &move);
+                }
                 settle(600);
+                const auto leave = qScopeGuard([&] {
+                    if (scene.draggedUris.isEmpty())
+                        return;
+                    QDragLeaveEvent left;
+                    QCoreApplication::sendEvent(window, &left);
+                });
                 const QString file = u"%1/%2-%3-%4.png"_s.arg(
                     outputDir, withSamples ? u"sample"_s : u"empty"_s, dark ? u"dark"_s : u"light"_s, scene.name);
                 if (!window->grabWindow().save(file)) {

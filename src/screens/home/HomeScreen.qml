@@ -66,6 +66,8 @@ Page {
         onSearchFocusRequested: Qt.callLater(function() { searchField.forceActiveFocus() }) // qmllint disable type
         onSearchFocusReleased: home.endSearch()
         onAddPageRequested: function(initialUrl) { home.openAddPage(initialUrl) }
+        onCsvImportRequested: function(path) { settingsTab.screenState.importCsvFile(path) }
+        onBookmarkImportRequested: function(path) { settingsTab.bookmarkTiles.transferState.importBookmarkFile(path) }
     }
 
     // Back from another page the stack has given the keys back to the control that opened it. At

@@ -4,6 +4,7 @@
 #include "library/storage_error_text.h"
 #include "models/log.h"
 #include "platform/platform.h"
+#include "screens/home/file_drop.h"
 #include "ui/flow_guard.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
@@ -117,9 +118,33 @@ void HomeScreenState::quickPaste()
     startFlow(lcUi(), "Quick paste", _quickPaste(clipboardAddress()));
 }
 
-void HomeScreenState::dropLink(const QList<QUrl> &urls, const QString &text)
+void HomeScreenState::drop(const QList<QUrl> &urls, const QString &text)
 {
-    startFlow(lcUi(), "Dropped link", _quickPaste(droppedAddress(urls, text)));
+    const FileDrop files = FileDrop::route(urls);
+    switch (files.kind) {
+    case FileDrop::Kind::None:
+        startFlow(lcUi(), "Dropped link", _quickPaste(droppedAddress(urls, text)));
+        return;
+    // The import's progress and its question are on the settings tab, as after its tile.
+    case FileDrop::Kind::Csv:
+        selectTab(2);
+        Q_EMIT csvImportRequested(files.path);
+        return;
+    case FileDrop::Kind::Bookmarks:
+        selectTab(2);
+        Q_EMIT bookmarkImportRequested(files.path);
+        return;
+    case FileDrop::Kind::Unsupported:
+    case FileDrop::Kind::Several:
+        Toast::instance()->show(files.refusal());
+        return;
+    }
+}
+
+QString HomeScreenState::dropHint(const QList<QUrl> &urls) const
+{
+    const QString fileHint = FileDrop::route(urls).hint();
+    return fileHint.isEmpty() ? u"Drop a link to add it"_s : fileHint;
 }
 
 std::optional<QString> HomeScreenState::clipboardAddress()

@@ -12,7 +12,9 @@
 
 // State of the home screen: the selected tab, the search mode and the search text, and the flows
 // its buttons start. The view (HomeScreen.qml) owns it and shows what it asks for: it pushes the
-// add page on addPageRequested and shows the quick paste dialog on quickPasteDialog.requested.
+// add page on addPageRequested, shows the quick paste dialog on quickPasteDialog.requested, and
+// hands a dropped file to the settings tab's import on csvImportRequested and
+// bookmarkImportRequested.
 class HomeScreenState : public QObject
 {
     Q_OBJECT
@@ -46,9 +48,13 @@ public:
     Q_INVOKABLE void onCategoryScreenClosed();
     // Starts quick paste; the "Paste" button and Ctrl+Shift+V.
     Q_INVOKABLE void quickPaste();
-    // Something dropped on the window: a link opens the add page as quick paste does; anything
-    // else asks for the link as quick paste does with a clipboard that holds none.
-    Q_INVOKABLE void dropLink(const QList<QUrl> &urls, const QString &text);
+    // Something dropped on the window: one CSV or bookmark file shows the settings tab and asks
+    // for its import, another file or several get a message (FileDrop); a link opens the add page
+    // as quick paste does, and anything else asks for the link as quick paste does with a
+    // clipboard that holds none.
+    Q_INVOKABLE void drop(const QList<QUrl> &urls, const QString &text);
+    // What the window says while a drag of these URLs hovers.
+    Q_INVOKABLE [[nodiscard]] QString dropHint(const QList<QUrl> &urls) const;
 
     QCoro::Task<> _refreshAfterCategoryScreen();
     // `address`, else the dialog's answer; asks the view for the add page.
@@ -69,6 +75,10 @@ Q_SIGNALS:
     void searchFocusReleased();
     // Open AddEditScreen in add mode with this initial URL.
     void addPageRequested(const QString &initialUrl);
+    // Start the settings tab's CSV or bookmark import of this file, as its tile does once the
+    // file dialog has given the path.
+    void csvImportRequested(const QString &path);
+    void bookmarkImportRequested(const QString &path);
 
 private:
     QPointer<AppState> m_appState;

@@ -40,6 +40,11 @@ void BookmarkTransferState::importBookmarks()
     startFlow(lcCsv(), "Bookmark import", _importBookmarks());
 }
 
+void BookmarkTransferState::importBookmarkFile(const QString &path)
+{
+    startFlow(lcCsv(), "Bookmark import", _importBookmarks(path));
+}
+
 void BookmarkTransferState::exportBookmarks()
 {
     startFlow(lcCsv(), "Bookmark export", _exportBookmarks());
@@ -58,7 +63,7 @@ QString BookmarkTransferState::importSummary(qsizetype imported, qsizetype dupli
     return summary;
 }
 
-QCoro::Task<> BookmarkTransferState::_importBookmarks()
+QCoro::Task<> BookmarkTransferState::_importBookmarks(std::optional<QString> path)
 {
     if (m_importing || !m_appState)
         co_return;
@@ -73,8 +78,11 @@ QCoro::Task<> BookmarkTransferState::_importBookmarks()
     }
     if (!guard.alive())
         co_return;
-    BookmarkService::ImportResult imported
-        = co_await BookmarkService::instance().importFromFile(categories, appState->nextSerialNumber());
+    BookmarkService::ImportResult imported;
+    if (path)
+        imported = co_await BookmarkService::instance().importFile(*path, categories, appState->nextSerialNumber());
+    else
+        imported = co_await BookmarkService::instance().importFromFile(categories, appState->nextSerialNumber());
     if (!guard.alive())
         co_return;
     if (imported.outcome != BookmarkService::ImportResult::Outcome::Imported) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The settings tab's browser bookmark flows: import a bookmark file (asking once about links
 // already in the library) and export the library as one. Each ends in a message; while one runs
@@ -31,9 +32,12 @@ public:
     [[nodiscard]] DuplicateImportQuestion *duplicateQuestion() const { return m_duplicateQuestion; }
 
     Q_INVOKABLE void importBookmarks();
+    // The import of a file chosen elsewhere (dropped on the window): the same flow without the dialog.
+    Q_INVOKABLE void importBookmarkFile(const QString &path);
     Q_INVOKABLE void exportBookmarks();
 
-    QCoro::Task<> _importBookmarks();
+    // Asks for the file when no path is given.
+    QCoro::Task<> _importBookmarks(std::optional<QString> path = std::nullopt);
     QCoro::Task<> _exportBookmarks();
 
     // "Imported {n} bookmarks", and a second line with what was left out and why.

@@ -81,6 +81,11 @@ void SettingsScreenState::importCsv()
     startFlow(lcCsv(), "CSV import", _importCsv());
 }
 
+void SettingsScreenState::importCsvFile(const QString &path)
+{
+    startFlow(lcCsv(), "CSV import", _importCsv(path));
+}
+
 void SettingsScreenState::downloadTemplate()
 {
     startFlow(lcCsv(), "CSV template", _downloadTemplate());
@@ -166,14 +171,18 @@ QString SettingsScreenState::importFailureMessage(const CsvService::ImportResult
     return {};
 }
 
-QCoro::Task<> SettingsScreenState::_importCsv()
+QCoro::Task<> SettingsScreenState::_importCsv(std::optional<QString> path)
 {
     if (m_importing || !m_appState)
         co_return;
     AppState *appState = m_appState;
     const FlowGuard guard { this, appState };
     setBusy(m_importing, true);
-    CsvService::ImportResult imported = co_await CsvService::instance().importFromFile();
+    CsvService::ImportResult imported;
+    if (path)
+        imported = co_await CsvService::instance().importFile(*path);
+    else
+        imported = co_await CsvService::instance().importFromFile();
     if (imported.outcome != CsvService::ImportResult::Outcome::Imported && !imported.reason.isEmpty())
         qCWarning(lcCsv, "Import failed: %s", qUtf8Printable(imported.reason));
     if (!guard.alive())

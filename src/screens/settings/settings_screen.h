@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // State of the settings tab: the CSV flows (export and share, import, template), the reset of all
 // references, and the About card's contact values (build settings). Every flow ends in a message.
@@ -51,13 +52,16 @@ public:
     // Starting points for the view.
     Q_INVOKABLE void exportCsv();
     Q_INVOKABLE void importCsv();
+    // The import of a file chosen elsewhere (dropped on the window): the same flow without the dialog.
+    Q_INVOKABLE void importCsvFile(const QString &path);
     Q_INVOKABLE void downloadTemplate();
     Q_INVOKABLE void confirmReset();
     Q_INVOKABLE void callContactPhone();
     Q_INVOKABLE void emailContact();
 
     QCoro::Task<> _exportCsv();
-    QCoro::Task<> _importCsv();
+    // Asks for the file when no path is given.
+    QCoro::Task<> _importCsv(std::optional<QString> path = std::nullopt);
     QCoro::Task<> _downloadTemplate();
     // The reset dialog answers with the text of its field.
     QCoro::Task<> _confirmReset();

@@ -375,6 +375,7 @@ TestCase {
         var hint = findChild(window.linkDrop, "dropHint")
         TestSupport.startDrag(window, 300, 300, { "text/plain": "https://a.example" })
         verify(hint.visible)
+        compare(findChild(hint, "dropHintText").text, "Drop a link to add it")
         TestSupport.leaveDrag(window)
         verify(!hint.visible)
         compare(Navigation.depth, 1)
@@ -397,6 +398,87 @@ TestCase {
             compare(Navigation.depth, 1)
             home.quickPasteDialog.reject()
         }
+    }
+
+    // A CSV or bookmark file dragged onto the window, from whichever tab, runs the settings tab's
+    // import of it without the file dialog: the same question about links already in the library,
+    // the same progress and message. Another file imports nothing and says so.
+    function test_droppedFileIsImported_data() {
+        return [
+            { tag: "csv", name: "drop.csv", hint: "Drop to import from CSV",
+              content: "URL,Title\r\nhttps://example.com/article,Again\r\nhttps://new.example/csv,From CSV\r\n",
+              dialog: function(settings) { return settings.csvDuplicateDialog }, tile: "importTile",
+              message: "Imported 1 references\nLeft out: 1 already in your library", added: "From CSV" },
+            { tag: "bookmarks", name: "Bookmarks.HTM", hint: "Drop to import bookmarks",
+              content: "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n"
+                  + "<DT><A HREF=\"https://example.com/article\">Again</A>\n"
+                  + "<DT><A HREF=\"https://new.example/html\">From HTML</A>\n</DL><p>\n",
+              dialog: function(settings) { return settings.bookmarkTiles.duplicateDialog }, tile: "importBookmarksTile",
+              message: "Imported 1 bookmarks\nLeft out: 1 already in your library", added: "From HTML" },
+        ]
+    }
+    function test_droppedFileIsImported(data) {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var home = window.stack.currentItem
+        var settings = home.tabs.children[2]
+        var dialog = data.dialog(settings)
+        var fileUrl = "file://" + TestSupport.writeDocument(data.name, data.content)
+        compare(home.homeState.selectedTab, 0)
+
+        TestSupport.startDrag(window, 300, 300, { "text/uri-list": fileUrl + "\r\n" })
+        var hint = findChild(window.linkDrop, "dropHint")
+        verify(hint.visible)
+        compare(findChild(hint, "dropHintText").text, data.hint)
+        verify(TestSupport.dropDrag(window))
+        verify(!hint.visible)
+
+        tryCompare(dialog, "opened", true, 10000)
+        compare(home.tabs.currentIndex, 2, "the import shows where it runs")
+        compare(findChild(dialog.contentItem, "duplicateMessage").text, "1 of 2 are already in your library")
+        verify(findChild(findChild(settings, data.tile), "busyIndicator").visible, "progress while asking")
+        mouseClick(dialog.skipButton)
+        tryCompare(Toast, "text", data.message, 10000)
+        compare(Toast.actionText, "Undo")
+        compare(appState.totalCount, 4)
+        appState.setSearch(data.added)
+        compare(appState.filtered.count, 1)
+        appState.setSearch("")
+        compare(TestSupport.pickedExtensions().length, 0, "no file dialog")
+        compare(Navigation.depth, 1)
+    }
+    // Dropped while another page is open, the file is still imported: the question shows over that
+    // page, which stays open with whatever it holds.
+    function test_droppedFileOverAnotherPage() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var home = window.stack.currentItem
+        var page = home.openAddPage("https://typed.example/")
+        tryVerify(function() { return Navigation.depth === 2 && !window.stack.busy })
+        var dialog = home.tabs.children[2].csvDuplicateDialog
+        var fileUrl = "file://" + TestSupport.writeDocument("over.csv",
+            "URL,Title\r\nhttps://example.com/article,Again\r\nhttps://new.example/csv,From CSV\r\n")
+        TestSupport.startDrag(window, 300, 300, { "text/uri-list": fileUrl + "\r\n" })
+        verify(TestSupport.dropDrag(window))
+        tryCompare(dialog, "opened", true, 10000)
+        mouseClick(dialog.skipButton)
+        tryCompare(Toast, "text", "Imported 1 references\nLeft out: 1 already in your library", 10000)
+        compare(appState.totalCount, 4)
+        compare(Navigation.currentPage, page)
+        compare(page.editState.urlText, "https://typed.example/")
+    }
+    function test_droppedFileOfAnotherKind() {
+        var window = createTemporaryObject(mainComponent, testCase, { appState: appState })
+        waitForRendering(window.contentItem)
+        var fileUrl = "file://" + TestSupport.writeDocument("notes.txt", "https://new.example/in-a-note")
+        TestSupport.startDrag(window, 300, 300, { "text/uri-list": fileUrl + "\r\n" })
+        compare(findChild(window.linkDrop, "dropHintText").text, "Only CSV and bookmark (HTML) files can be imported")
+        verify(TestSupport.dropDrag(window))
+        tryCompare(Toast, "text", "Nothing imported: only CSV and bookmark (HTML) files can be imported")
+        TestSupport.settle(appState)
+        compare(appState.totalCount, 3)
+        compare(Navigation.depth, 1)
+        compare(window.stack.currentItem.homeState.selectedTab, 0)
     }
 
     // Closing the window while an import runs asks first; only "Quit" closes it.

@@ -6,6 +6,7 @@
 #include "screens/home/home_screen.h"
 #include "storage/database_service.h"
 #include "temp_working_directory.h"
+#include "ui/toast.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +71,75 @@ private Q_SLOTS:
         QCOMPARE(found.has_value(), address.isValid());
         if (found)
             QCOMPARE(*found, address.toString());
+    }
+
+    // What a drop on the window leads to, and what the window says while it hovers: one local
+    // CSV or bookmark file goes to its import on the settings tab; another file, or several, gets
+    // a message; a link (also one to a .csv page) opens the add page; anything else asks for one.
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("outcome"); // csv:, bookmarks:, add:, message: or "ask"
+        QTest::addColumn<QString>("hint");
+        const QString csvHint = u"Drop to import from CSV"_s;
+        const QString bookmarkHint = u"Drop to import bookmarks"_s;
+        const QString linkHint = u"Drop a link to add it"_s;
+        const QString otherFile = u"Nothing imported: only CSV and bookmark (HTML) files can be imported"_s;
+        QTest::addRow("csv") << QStringList { u"file:///home/me/list.csv"_s } << u"/home/me/list.csv"_s
+                             << u"csv:/home/me/list.csv"_s << csvHint;
+        QTest::addRow("CSV in capitals") << QStringList { u"file:///tmp/My%20List.CSV"_s } << QString()
+                                         << u"csv:/tmp/My List.CSV"_s << csvHint;
+        QTest::addRow("html") << QStringList { u"file:///tmp/bookmarks.html"_s } << QString()
+                              << u"bookmarks:/tmp/bookmarks.html"_s << bookmarkHint;
+        QTest::addRow("htm in capitals") << QStringList { u"file:///tmp/b.HTM"_s } << QString()
+                                         << u"bookmarks:/tmp/b.HTM"_s << bookmarkHint;
+        QTest::addRow("other extension") << QStringList { u"file:///tmp/notes.txt"_s } << QString()
+                                         << u"message:"_s + otherFile
+                                         << u"Only CSV and bookmark (HTML) files can be imported"_s;
+        QTest::addRow("no extension, named like one")
+            << QStringList { u"file:///tmp/csv"_s } << QString() << u"message:"_s + otherFile
+            << u"Only CSV and bookmark (HTML) files can be imported"_s;
+        QTest::addRow("several files") << QStringList { u"file:///tmp/a.csv"_s, u"file:///tmp/b.html"_s } << QString()
+                                       << u"message:Nothing imported: drop one file at a time"_s
+                                       << u"Drop one file at a time"_s;
+        QTest::addRow("web link to a csv file") << QStringList { u"https://a.example/list.csv"_s } << QString()
+                                                << u"add:https://a.example/list.csv"_s << linkHint;
+        QTest::addRow("non-local file URL")
+            << QStringList { u"smb://server/share/list.csv"_s } << QString() << u"ask"_s << linkHint;
+        QTest::addRow("a link") << QStringList { u"https://a.example/p"_s } << u"https://a.example/p"_s
+                                << u"add:https://a.example/p"_s << linkHint;
+        QTest::addRow("words") << QStringList {} << u"some words"_s << u"ask"_s << linkHint;
+    }
+    void drop()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, text);
+        QFETCH(QString, outcome);
+        QFETCH(QString, hint);
+        QList<QUrl> dropped;
+        for (const QString &url : urls)
+            dropped.append(QUrl(url));
+        FakePlatform platform;
+        Toast::instance()->hide();
+        HomeScreenState state;
+        QCOMPARE(state.dropHint(dropped), hint);
+        QStringList seen;
+        const auto record = [&seen](const QString &kind) {
+            return [&seen, kind](const QString &value) { seen.append(kind + value); };
+        };
+        connect(&state, &HomeScreenState::csvImportRequested, this, record(u"csv:"_s));
+        connect(&state, &HomeScreenState::bookmarkImportRequested, this, record(u"bookmarks:"_s));
+        connect(&state, &HomeScreenState::addPageRequested, this, record(u"add:"_s));
+        connect(state.quickPasteDialog(), &DialogRequest::requested, this, [&seen] { seen.append(u"ask"_s); });
+        state.drop(dropped, text);
+        if (Toast::instance()->shown())
+            seen.append(u"message:"_s + Toast::instance()->text());
+        QTRY_COMPARE(seen, QStringList { outcome });
+        // An import shows the settings tab, where its progress and question are.
+        QCOMPARE(state.selectedTab(), outcome.startsWith(u"csv:"_s) || outcome.startsWith(u"bookmarks:"_s) ? 2 : 0);
+        if (state.quickPasteDialog()->pending())
+            state.quickPasteDialog()->dismiss();
     }
 
     void dialogAnswer_data()

@@ -191,6 +191,30 @@ private Q_SLOTS:
         QCOMPARE(m_appState->totalCount(), total);
     }
 
+    // A file chosen elsewhere (dropped on the window) goes through the same import without the
+    // file dialog, and a file that cannot be read is reported as the dialog's would be.
+    void importOfAChosenFile()
+    {
+        QTemporaryDir dir;
+        QFile out(dir.filePath(u"dropped.csv"_s));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("URL,Title\r\nhttps://a.example/dropped,Dropped\r\n");
+        out.close();
+
+        m_state->importCsvFile(out.fileName());
+        QVERIFY(m_state->importing());
+        waitForIdle(*m_state);
+        QCOMPARE(lastMessage(), u"Imported 1 references"_s);
+        QCOMPARE(Toast::instance()->actionText(), u"Undo"_s);
+        QCOMPARE(m_appState->totalCount(), 4);
+
+        m_state->importCsvFile(dir.filePath(u"gone.csv"_s));
+        waitForIdle(*m_state);
+        QCOMPARE(lastMessage(), u"Import cancelled or failed"_s);
+        QCOMPARE(m_appState->totalCount(), 4);
+        QVERIFY(m_platform->filePicker->extensions.isEmpty());
+    }
+
     void secondImportWaitsForTheFirst()
     {
         // A file dialog that stays open a while.
