@@ -74,6 +74,24 @@ bool isErrorWindow(const QQuickWindow *window)
     return window && window->property("message").isValid();
 }
 
+// The app started over the working directory's library, as the program starts it.
+struct Started
+{
+    AppState appState;
+    QQmlApplicationEngine engine;
+    AppStart start { engine, appState };
+    Started() { awaitTask(start.run()); }
+};
+
+// The start-up error window, once it is the only window; null when it does not come.
+QQuickWindow *errorWindow(const QQmlApplicationEngine &engine)
+{
+    if (!QTest::qWaitFor([&] { return engine.rootObjects().size() == 1; }))
+        return nullptr;
+    QQuickWindow *window = shownWindow(engine);
+    return isErrorWindow(window) ? window : nullptr;
+}
+
 void click(QQuickWindow *window, const char *objectName)
 {
     auto *item = window->findChild<QQuickItem *>(QString::fromLatin1(objectName));
@@ -98,14 +116,11 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         awaitTask(DatabaseService::instance().bulkInsert(references(3)));
         DatabaseService::instance().resetForTesting();
-        AppState appState;
-        QQmlApplicationEngine engine;
-        AppStart start(engine, appState);
-        awaitTask(start.run());
-        QVERIFY(!start.failed());
-        QCOMPARE(engine.rootObjects().size(), 1);
-        QVERIFY(!isErrorWindow(shownWindow(engine)));
-        QCOMPARE(appState.totalCount(), 3);
+        Started app;
+        QVERIFY(!app.start.failed());
+        QCOMPARE(app.engine.rootObjects().size(), 1);
+        QVERIFY(!isErrorWindow(shownWindow(app.engine)));
+        QCOMPARE(app.appState.totalCount(), 3);
         QTRY_COMPARE(BackupService::listNow().size(), 1);
         QCOMPARE(BackupService::listNow().first().referenceCount, 3);
     }
@@ -118,26 +133,22 @@ private Q_SLOTS:
         QVERIFY(!placeBackup(3).isEmpty());
         writeDamagedLibrary();
 
-        AppState appState;
-        QQmlApplicationEngine engine;
-        AppStart start(engine, appState);
-        awaitTask(start.run());
-        QVERIFY(start.failed());
-        QTRY_COMPARE(engine.rootObjects().size(), 1);
-        QPointer<QQuickWindow> error = shownWindow(engine);
-        QVERIFY(isErrorWindow(error));
+        Started app;
+        QVERIFY(app.start.failed());
+        QPointer<QQuickWindow> error = errorWindow(app.engine);
+        QVERIFY(error);
         QVERIFY2(error->property("message").toString().contains(DatabaseService::databasePath()),
             qPrintable(error->property("message").toString()));
         QVERIFY(error->property("newestBackup").toString().endsWith(u" · 3 references"_s));
         QVERIFY(QTest::qWaitForWindowExposed(error));
 
         click(error, "restoreNewestButton");
-        QTRY_VERIFY(!start.failed());
+        QTRY_VERIFY(!app.start.failed());
         QTRY_VERIFY(error.isNull());
-        QCOMPARE(engine.rootObjects().size(), 1);
-        QVERIFY(!isErrorWindow(shownWindow(engine)));
-        QCOMPARE(appState.totalCount(), 3);
-        QCOMPARE(appState.allReferences().first().title(), u"Kept 0"_s);
+        QCOMPARE(app.engine.rootObjects().size(), 1);
+        QVERIFY(!isErrorWindow(shownWindow(app.engine)));
+        QCOMPARE(app.appState.totalCount(), 3);
+        QCOMPARE(app.appState.allReferences().first().title(), u"Kept 0"_s);
         QCOMPARE(QDir(BackupService::folder()).entryList({ u"nookmark-damaged-*.db"_s }).size(), 1);
     }
 
@@ -148,14 +159,10 @@ private Q_SLOTS:
         TempWorkingDirectory dir;
         writeDamagedLibrary();
         {
-            AppState appState;
-            QQmlApplicationEngine engine;
-            AppStart start(engine, appState);
-            awaitTask(start.run());
-            QVERIFY(start.failed());
-            QTRY_COMPARE(engine.rootObjects().size(), 1);
-            QQuickWindow *error = shownWindow(engine);
-            QVERIFY(isErrorWindow(error));
+            Started app;
+            QVERIFY(app.start.failed());
+            QQuickWindow *error = errorWindow(app.engine);
+            QVERIFY(error);
             QCOMPARE(error->property("newestBackup").toString(), QString());
             QVERIFY(!error->findChild<QQuickItem *>(u"restoreNewestButton"_s)->isVisible());
         }
@@ -163,21 +170,17 @@ private Q_SLOTS:
         // A backup, lost between the window's offer and the click.
         const QString backup = placeBackup(1);
         QVERIFY(!backup.isEmpty());
-        AppState appState;
-        QQmlApplicationEngine engine;
-        AppStart start(engine, appState);
-        awaitTask(start.run());
-        QTRY_COMPARE(engine.rootObjects().size(), 1);
-        QQuickWindow *error = shownWindow(engine);
-        QVERIFY(isErrorWindow(error));
+        Started app;
+        QQuickWindow *error = errorWindow(app.engine);
+        QVERIFY(error);
         QVERIFY(QTest::qWaitForWindowExposed(error));
         QVERIFY(QFile::remove(backup));
         click(error, "restoreNewestButton");
         QTRY_VERIFY(!error->property("restoreFailure").toString().isEmpty());
         QVERIFY(error->property("restoreFailure").toString().startsWith(u"The backup could not be restored"_s));
         QVERIFY(!error->property("restoring").toBool());
-        QVERIFY(start.failed());
-        QCOMPARE(shownWindow(engine), error);
+        QVERIFY(app.start.failed());
+        QCOMPARE(shownWindow(app.engine), error);
     }
 };
 
