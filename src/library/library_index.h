@@ -142,6 +142,11 @@ private:
     QHash<QString, int> m_tagIds;
     QStringList m_tagNames;
     QStringList m_lowerTagNames; // per tag id
+    // The lower-cased names again, one after another, each closed by kTagEnd: one pass over it
+    // finds the tags that contain a text, where a search per name costs a call and a cache miss
+    // each. m_tagStarts holds where each tag id's name begins.
+    QString m_lowerTagText;
+    std::vector<qsizetype> m_tagStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
     std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
     QHash<QString, int> m_foldedTagIds; // lower-cased tag to its folded id
