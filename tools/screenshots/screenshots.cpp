@@ -6,6 +6,7 @@
 // the page stack and `appState` the state (e.g. push your page with Navigation.push(...)).
 #include "library/app_state.h"
 #include "library/link_health.h"
+#include "linkhealth/link_checker.h"
 #include "linkhealth/link_health_store.h"
 #include "models/reference.h"
 #include "platform/file_picker.h"
@@ -13,6 +14,7 @@
 #include "qml_modules.h"
 #include "storage/backup_service.h"
 #include "storage/database_service.h"
+#include "stub_http_server.h"
 #include "ui/toast.h"
 
 #include <QApplication>
@@ -38,7 +40,21 @@ struct Scene
 {
     QString name;
     QString script;
+    // Run in C++ before the script, given a link that is never answered.
+    void (*prepare)(AppState &appState, const QUrl &silentLink) = nullptr;
 };
+
+// A check of as many links as the library holds, under way: the first three done at once (they
+// are no web links), the others waiting for a server on this machine that never answers. Under
+// ids of their own, so that the results of the library's links stay as they are.
+void startCheckThatWaits(AppState &appState, const QUrl &silentLink)
+{
+    QList<LinkChecker::Link> links;
+    for (qsizetype i = 0; i < appState.allReferences().size(); ++i)
+        links.append({ u"screenshot-%1"_s.arg(i), i < 3 ? u"mailto:talks@example.com"_s : silentLink.toString() });
+    if (!links.isEmpty())
+        appState.linkHealth()->checker().start(links);
+}
 
 const QList<Scene> scenes = {
     { u"dashboard"_s, u"home.homeState.selectTab(0)"_s },
@@ -100,11 +116,18 @@ const QList<Scene> scenes = {
     { u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s },
     { u"dashboard-delete"_s,
         u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s },
+    // Typed once the page is shown: it gives the keys to its link field then, which would close the list.
     { u"add-tag-suggestions"_s,
-        u"var page = home.openAddPage(); page.tagsField.input.forceActiveFocus(); page.tagsField.input.text = 'k'"_s },
+        u"var page = home.openAddPage(); var input = page.tagsField.input;"
+        u" var type = function() { input.forceActiveFocus(); input.text = 'k' };"
+        u" if (page.StackView.status === StackView.Active) type(); else page.StackView.activated.connect(type)"_s },
     { u"dashboard-tag-filter"_s,
         u"appState.setTagFilter('keynote'); var list = home.tabs.children[0].list;"
         u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
+    { u"settings-check-links"_s,
+        u"home.homeState.selectTab(2); var s = home.tabs.children[2]; var f = s.flickable;"
+        u" f.contentY = Math.max(0, Math.min(s.bookmarkTiles.y - 12, f.contentHeight - f.height))"_s,
+        startCheckThatWaits },
     { u"broken-links"_s,
         u"Navigation.push('qrc:/qt/qml/Nookmark/Screens/settings/BrokenLinksScreen.qml', { appState: appState })"_s },
     { u"favourites-expanded"_s,
@@ -180,7 +203,7 @@ QList<Reference> sampleLibrary()
 {
     return {
         Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"How to open a keynote"_s,
-            u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings"_s, true),
+            u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings, keynote"_s, true),
         Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, u"The art of persuasion"_s,
             u"Research"_s, u"history, persuasion"_s, true),
         Reference(0, u"https://maps.google.com/?q=Town+Hall"_s, u"Town hall venue"_s, QString(), u"Places"_s,
@@ -236,6 +259,11 @@ int main(int argc, char *argv[])
     QTemporaryDir filesDir;
     Platform::setFilePicker(std::make_unique<BookmarkFilePicker>(writeBookmarkFile(filesDir.path())));
 
+    StubHttpServer silentServer;
+    StubResponse silent;
+    silent.silent = true;
+    silentServer.route(u"/wait"_s, silent);
+
     int failures = 0;
     for (const bool withSamples : { false, true }) {
         // A fresh database in a temporary working directory; nothing of the user's is touched.
@@ -275,6 +303,7 @@ int main(int argc, char *argv[])
             if (appState.isDarkMode() != dark)
                 appState.toggleDarkMode();
             for (const Scene &scene : scenes) {
+                appState.linkHealth()->cancel();
                 if (!run(context, window, resetScript)) {
                     ++failures;
                     continue;
@@ -282,6 +311,8 @@ int main(int argc, char *argv[])
                 // A flow that the reset ended (a question dismissed) says so; that is not this scene's.
                 settle(50);
                 Toast::instance()->hide();
+                if (scene.prepare)
+                    scene.prepare(appState, silentServer.url(u"/wait"_s));
                 if (!run(context, window, scene.script)) {
                     ++failures;
                     continue;
@@ -297,6 +328,7 @@ int main(int argc, char *argv[])
                 std::printf("%s\n", qPrintable(file));
             }
         }
+        appState.linkHealth()->cancel();
         run(context, window, resetScript);
         settle(100);
     }
