@@ -124,8 +124,9 @@ void typeTags(AppWindow &app, FrameTimer &keys, const QStringList &tags)
         return;
     }
     QQuickItem *input = item(app, "tagInput");
-    keys.untimed([&] { input->forceActiveFocus(Qt::TabFocusReason); });
-    if (!input->hasActiveFocus()) {
+    if (input)
+        keys.untimed([&] { input->forceActiveFocus(Qt::TabFocusReason); });
+    if (!input || !input->hasActiveFocus()) {
         std::fprintf(stderr, "the tags field did not take the keyboard\n");
         return;
     }
@@ -184,7 +185,7 @@ void runTagWindowBench(FigureReport &report, AppWindow &app, DatabaseProbe &prob
     typeTags(app, keys, tags);
     long long statements = keys.report(report, "tag_suggest");
 
-    // On the dashboard as it shows at start: everything, newest first.
+    // On the dashboard, with nothing else narrowing it.
     FrameTimer filter(app, probe);
     for (const QString &tag : tags) {
         filter.timed([&] { state.setTagFilter(tag); });

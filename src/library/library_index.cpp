@@ -179,7 +179,6 @@ int LibraryIndex::internTag(const QString &tag)
             folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
         id = m_tagIds.insert(tag, static_cast<int>(m_tagNames.size()));
         m_tagNames.append(tag);
-        m_lowerTagNames.append(lower);
         m_tagStarts.push_back(m_lowerTagText.size());
         m_lowerTagText.append(lower).append(kTagEnd);
         m_tagCounts.push_back(0);
@@ -632,6 +631,14 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
     return favourites;
 }
 
+QStringView LibraryIndex::lowerTagName(qsizetype id) const
+{
+    const qsizetype start = m_tagStarts[static_cast<size_t>(id)];
+    const qsizetype end = static_cast<size_t>(id) + 1 < m_tagStarts.size() ? m_tagStarts[static_cast<size_t>(id) + 1]
+                                                                           : m_lowerTagText.size();
+    return QStringView(m_lowerTagText).sliced(start, end - start - 1); // without its kTagEnd
+}
+
 QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
     const QString &typed, const QStringList &present, qsizetype limit) const
 {
@@ -661,7 +668,7 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
     if (needle.contains(kTagEnd)) {
         // Would match across names in the one text.
         for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
-            if (const qsizetype at = m_lowerTagNames.at(id).indexOf(needle); at >= 0)
+            if (const qsizetype at = lowerTagName(id).indexOf(needle); at >= 0)
                 consider(id, at == 0);
         }
     } else {
@@ -684,7 +691,7 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
             return a.prefix;
         if (m_tagCounts[a.id] != m_tagCounts[b.id])
             return m_tagCounts[a.id] > m_tagCounts[b.id];
-        if (const int byName = m_lowerTagNames.at(a.id).compare(m_lowerTagNames.at(b.id)); byName != 0)
+        if (const int byName = lowerTagName(a.id).compare(lowerTagName(b.id)); byName != 0)
             return byName < 0;
         return m_tagNames.at(a.id) < m_tagNames.at(b.id);
     };
