@@ -112,7 +112,7 @@ void benchLibrary(int n)
     {
         AppState state;
         awaitTask(state.init());
-        runTagBench(report, state);
+        runTagQueryBench(report, state);
     }
     releaseFreedMemory();
 
@@ -138,6 +138,7 @@ void benchLibrary(int n)
             DatabaseProbe probe;
             runKeystrokeBench(report, app, probe);
             runViewChangeBench(report, app, probe);
+            runTagWindowBench(report, app, probe);
             runWriteBench(report, app, probe);
         }
     }
@@ -169,6 +170,28 @@ void benchKeys(int n)
             DatabaseProbe probe;
             runKeystrokeBench(report, app, probe);
             runViewChangeBench(report, app, probe);
+        }
+    }
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(dir.path());
+    report.summary();
+}
+
+// Only the tag figures on a library of n references: the query alone, then keys into the tags
+// field and tag filter changes in the window.
+void benchTags(int n)
+{
+    FigureReport report(n);
+    QTemporaryDir dir;
+    AppDatabase::create(dir.path(), LibraryGenerator::generate(n));
+    releaseFreedMemory();
+    useDatabaseIn(dir.path());
+    {
+        AppWindow app;
+        if (app.isReady() && app.state().totalCount() > 0) {
+            runTagQueryBench(report, app.state());
+            DatabaseProbe probe;
+            runTagWindowBench(report, app, probe);
         }
     }
     DatabaseService::instance().resetForTesting();
@@ -212,6 +235,11 @@ int main(int argc, char *argv[])
     // "keys <n>": only the keystroke and view-change figures at that size.
     if (arguments.size() == 3 && arguments[1] == QLatin1String("keys")) {
         benchKeys(arguments[2].toInt());
+        return 0;
+    }
+    // "tags <n>": only the tag figures at that size.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("tags")) {
+        benchTags(arguments[2].toInt());
         return 0;
     }
     // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).

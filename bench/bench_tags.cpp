@@ -1,5 +1,8 @@
 #include "bench_tags.h"
 
+#include "app_window.h"
+#include "cpu_clock.h"
+#include "database_probe.h"
 #include "figure_report.h"
 #include "library/app_state.h"
 #include "linkhealth/link_checker.h"
@@ -7,10 +10,17 @@
 #include "stopwatch.h"
 #include "stub_http_server.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QQuickItem>
 #include <QSet>
 #include <QStringList>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -33,27 +43,156 @@ QStringList someTags(const AppState &state, int count)
     return tags;
 }
 
+// A frame's cost of each action, GUI-thread CPU and wall time, and the statements they caused.
+class FrameTimer
+{
+public:
+    FrameTimer(AppWindow &app, DatabaseProbe &probe)
+        : m_app(app)
+        , m_probe(probe)
+    {
+    }
+
+    void timed(const std::function<void()> &action)
+    {
+        m_probe.settle();
+        const long long before = m_probe.statements();
+        const AppWindow::Cost cost = m_app.untilFrame(action);
+        m_probe.settle();
+        m_statements += m_probe.statements() - before;
+        if (!cost.framed) {
+            std::fprintf(stderr, "an action drew no frame\n");
+            return;
+        }
+        m_cpu.add(cost.cpuMs);
+        m_wall.add(cost.wallMs);
+    }
+
+    void untimed(const std::function<void()> &action)
+    {
+        (void)m_app.untilFrame(action);
+        m_probe.settle();
+    }
+
+    // Frames until `done` holds, for at most five seconds.
+    bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000)
+            untimed([] {});
+        return done();
+    }
+
+    // The figures as name_cpu_median, name_cpu_worst (held to 16 ms), name_wall_median and
+    // name_wall_worst; the statements are returned.
+    long long report(FigureReport &report, const std::string &name) const
+    {
+        report.figure(name + "_cpu_median", m_cpu.median());
+        report.check(
+            name + "_cpu_worst", m_cpu.worst(), report.forSize(16, 100), report.n() <= 100'000 ? "16 ms" : "100 ms");
+        report.figure(name + "_wall_median", m_wall.median());
+        report.figure(name + "_wall_worst", m_wall.worst());
+        return m_statements;
+    }
+
+private:
+    AppWindow &m_app;
+    DatabaseProbe &m_probe;
+    Samples m_cpu;
+    Samples m_wall;
+    long long m_statements = 0;
+};
+
+QQuickItem *item(const AppWindow &app, const char *objectName)
+{
+    return app.window()->findChild<QQuickItem *>(QString::fromLatin1(objectName));
+}
+
+// Each of the first four letters of tags of the library typed into the tags field of the add form
+// (opened with Ctrl+N, as the user does), the field emptied between tags.
+void typeTags(AppWindow &app, FrameTimer &keys, const QStringList &tags)
+{
+    QQuickWindow *window = app.window();
+    keys.untimed([&] { QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier); });
+    // The page takes the keys into its link field once it is shown.
+    if (!keys.waitFor([&] {
+            const QQuickItem *url = item(app, "urlField");
+            return url && url->hasActiveFocus();
+        })) {
+        std::fprintf(stderr, "the add form did not open\n");
+        return;
+    }
+    QQuickItem *input = item(app, "tagInput");
+    if (input)
+        keys.untimed([&] { input->forceActiveFocus(Qt::TabFocusReason); });
+    if (!input || !input->hasActiveFocus()) {
+        std::fprintf(stderr, "the tags field did not take the keyboard\n");
+        return;
+    }
+    int opened = 0;
+    int typed = 0;
+    for (const QString &tag : tags) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(tag.size(), 4); ++i) {
+            keys.timed([&] { QTest::keyClick(window, char(tag[i].toLatin1())); });
+            const QObject *list = app.window()->findChild<QObject *>(u"tagSuggestions"_s);
+            opened += list && list->property("visible").toBool() ? 1 : 0;
+            ++typed;
+        }
+        keys.untimed([&] { QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier); });
+        keys.untimed([&] { QTest::keyClick(window, Qt::Key_Backspace); });
+    }
+    if (opened < typed)
+        std::fprintf(stderr, "tag_suggest: the list showed after %d of %d keys\n", opened, typed);
+    keys.untimed([&] { QTest::keyClick(window, Qt::Key_Escape); });
+    (void)keys.waitFor([&] { return item(app, "tagInput") == nullptr; });
+}
+
 } // namespace
 
-void runTagBench(FigureReport &report, AppState &state)
+void runTagQueryBench(FigureReport &report, AppState &state)
 {
     const QStringList tags = someTags(state, 40);
-    Samples suggest;
+    const CpuClock thread = CpuClock::ofCurrentThread();
+    Samples cpu;
+    Samples wall;
     for (const QString &tag : tags) {
         // The first keys of a word, where the most tags fit, and a part from its middle.
-        for (const QString &typed : { tag.left(1), tag.left(2), tag.left(3), tag.mid(1, 3) })
-            suggest.add(timeMs([&] { (void)state.suggestTags(typed, { tags.first() }); }));
+        for (const QString &typed : { tag.left(1), tag.left(2), tag.left(3), tag.mid(1, 3) }) {
+            const double cpuStart = thread.ms();
+            wall.add(timeMs([&] { (void)state.suggestTags(typed, { tags.first() }); }));
+            cpu.add(thread.ms() - cpuStart);
+        }
     }
-    report.check("tag_suggest", suggest.median(), 2, "2 ms");
-    report.figure("tag_suggest_worst", suggest.worst());
+    report.figure("tag_suggest_query_cpu_median", cpu.median());
+    report.check("tag_suggest_query_cpu_worst", cpu.worst(), 2, "2 ms");
+    report.figure("tag_suggest_query_wall_median", wall.median());
+    report.figure("tag_suggest_query_wall_worst", wall.worst());
+}
 
-    Samples filter;
-    for (const QString &tag : tags) {
-        filter.add(timeMs([&] { state.setTagFilter(tag); }));
-        filter.add(timeMs([&] { state.setTagFilter(QString()); }));
+void runTagWindowBench(FigureReport &report, AppWindow &app, DatabaseProbe &probe)
+{
+    AppState &state = app.state();
+    // Tags whose letters the keyboard types as they are (the generator's are lower-case words).
+    QStringList tags;
+    for (const QString &tag : someTags(state, 40)) {
+        if (std::all_of(tag.cbegin(), tag.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; }))
+            tags.append(tag);
     }
-    report.check("tag_filter", filter.median(), 16, "16 ms");
-    report.figure("tag_filter_worst", filter.worst());
+    tags = tags.mid(0, 12);
+
+    FrameTimer keys(app, probe);
+    typeTags(app, keys, tags);
+    long long statements = keys.report(report, "tag_suggest");
+
+    // On the dashboard, with nothing else narrowing it.
+    FrameTimer filter(app, probe);
+    for (const QString &tag : tags) {
+        filter.timed([&] { state.setTagFilter(tag); });
+        filter.timed([&] { state.setTagFilter(QString()); });
+    }
+    statements += filter.report(report, "tag_filter");
+    report.check("tag_db_statements", double(statements), 0, "0 statements", "statements");
 }
 
 void runLinkCheckBench(FigureReport &report)

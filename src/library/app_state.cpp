@@ -43,6 +43,8 @@ AppState::~AppState() = default;
 void AppState::notify()
 {
     Q_EMIT changed();
+    if (std::exchange(m_libraryTouched, false))
+        Q_EMIT libraryChanged();
     // The models show the new load by now, so the replaced library is left holding the previous
     // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
     // window need not wait for.
@@ -295,6 +297,7 @@ QCoro::Task<> AppState::_loadAll()
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
     m_libraryStale = false;
+    m_libraryTouched = true;
     _updateStatistics();
     _applyFilters(&m_replacedLibrary);
     // A write taken in while the index was away went into the index this one replaced.
@@ -354,6 +357,7 @@ bool AppState::_patch(const QString &id, const ReferenceLoad &row)
             change = { ReferenceListModel::Change::Inserted, static_cast<int>(position) };
         }
     }
+    m_libraryTouched = true;
     _updateStatistics();
     const QList<int> rows = m_index->apply(_filter());
     m_filtered->patch(change, rows, removed);

@@ -21,7 +21,9 @@
 // counts, theme flag and category colours. Every change to references goes through it: write,
 // then re-read the one row written and patch the library, its index and the lists with it (bulk
 // changes reload everything), notify. `changed` is the one notification; it is emitted once per
-// setting or operation.
+// setting or operation. `libraryChanged` comes beside it when the references themselves changed
+// (a write, a load, an import, an undo, a reset), for those that need not hear of every search
+// keystroke.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -127,6 +129,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Emitted after `changed` when what the library holds changed.
+    void libraryChanged();
 
 private:
     void notify();
@@ -167,6 +171,8 @@ private:
     int m_unreadableCount = 0;
     // A write is not in the library in memory (reading its row back failed).
     bool m_libraryStale = false;
+    // The references changed since the last notification.
+    bool m_libraryTouched = false;
     // Writes whose rows were taken in, so that a load can tell one came in while it was away.
     quint64 m_writesTakenIn = 0;
     CategoryCounts m_categoryCounts;

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Closes each name in the text of every tag name, so that a text without it never matches across
+// two names.
+constexpr QChar kTagEnd = u'\n';
+
 // Up to eight code units of a lower-cased title as one number that orders as the titles do as
 // far as it reaches: a unit below 0xFE counts one more than itself, 0 marks the end, and the first
 // unit from 0xFE up ends the key as 0xFF. Equal keys need the whole titles compared.
@@ -175,7 +179,8 @@ int LibraryIndex::internTag(const QString &tag)
             folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
         id = m_tagIds.insert(tag, static_cast<int>(m_tagNames.size()));
         m_tagNames.append(tag);
-        m_lowerTagNames.append(lower);
+        m_tagStarts.push_back(m_lowerTagText.size());
+        m_lowerTagText.append(lower).append(kTagEnd);
         m_tagCounts.push_back(0);
         m_tagFolded.push_back(*folded);
     }
@@ -595,11 +600,16 @@ QList<int> LibraryIndex::apply(const Filter &filter)
                     result.append(index);
             }
         } else {
+            // The settings are tested in storage order, where the entries lie one after another;
+            // taken in sort order they would be fetched from all over memory.
+            std::vector<char> passing(static_cast<size_t>(m_entries.size()));
+            for (qsizetype index = 0; index < m_entries.size(); ++index)
+                passing[static_cast<size_t>(index)] = passesSettings(m_entries.at(index), settings);
             for (int index : order) {
-                const Entry &entry = m_entries.at(index);
-                if (!passesSettings(entry, settings))
+                if (!passing[static_cast<size_t>(index)])
                     continue;
-                if (!needle.isEmpty() && (plainQuery ? !matched[index] : !fieldsMatch(entry.reference, loweredQuery)))
+                if (!needle.isEmpty()
+                    && (plainQuery ? !matched[index] : !fieldsMatch(m_entries.at(index).reference, loweredQuery)))
                     continue;
                 result.append(index);
             }
@@ -621,6 +631,14 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
     return favourites;
 }
 
+QStringView LibraryIndex::lowerTagName(qsizetype id) const
+{
+    const qsizetype start = m_tagStarts[static_cast<size_t>(id)];
+    const qsizetype end = static_cast<size_t>(id) + 1 < m_tagStarts.size() ? m_tagStarts[static_cast<size_t>(id) + 1]
+                                                                           : m_lowerTagText.size();
+    return QStringView(m_lowerTagText).sliced(start, end - start - 1); // without its kTagEnd
+}
+
 QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
     const QString &typed, const QStringList &present, qsizetype limit) const
 {
@@ -637,20 +655,43 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
         bool prefix;
         int id;
     };
+    // Once `limit` names start with the text, no name that only contains it can be shown: those
+    // are no longer kept (a single letter is in most names).
     std::vector<Match> matches;
-    for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
-        if (m_tagCounts[id] == 0 || excluded.contains(m_tagFolded[id]))
-            continue;
-        const qsizetype at = m_lowerTagNames.at(id).indexOf(needle);
-        if (at >= 0)
-            matches.push_back({ at == 0, static_cast<int>(id) });
+    qsizetype prefixes = 0;
+    const auto consider = [&](qsizetype id, bool prefix) {
+        if (m_tagCounts[id] == 0 || excluded.contains(m_tagFolded[id]) || (!prefix && prefixes >= limit))
+            return;
+        prefixes += prefix ? 1 : 0;
+        matches.push_back({ prefix, static_cast<int>(id) });
+    };
+    if (needle.contains(kTagEnd)) {
+        // Would match across names in the one text.
+        for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
+            if (const qsizetype at = lowerTagName(id).indexOf(needle); at >= 0)
+                consider(id, at == 0);
+        }
+    } else {
+        // The first hit in a name is its leftmost, so it tells whether the name starts with the
+        // text; the search goes on at the next name.
+        const QStringView text(m_lowerTagText);
+        const auto tagCount = static_cast<qsizetype>(m_tagStarts.size());
+        qsizetype id = 0;
+        for (qsizetype at = text.indexOf(needle); at >= 0;) {
+            while (id + 1 < tagCount && m_tagStarts[id + 1] <= at)
+                ++id;
+            consider(id, at == m_tagStarts[id]);
+            if (id + 1 >= tagCount)
+                break;
+            at = text.indexOf(needle, m_tagStarts[id + 1]);
+        }
     }
     const auto better = [this](const Match &a, const Match &b) {
         if (a.prefix != b.prefix)
             return a.prefix;
         if (m_tagCounts[a.id] != m_tagCounts[b.id])
             return m_tagCounts[a.id] > m_tagCounts[b.id];
-        if (const int byName = m_lowerTagNames.at(a.id).compare(m_lowerTagNames.at(b.id)); byName != 0)
+        if (const int byName = lowerTagName(a.id).compare(lowerTagName(b.id)); byName != 0)
             return byName < 0;
         return m_tagNames.at(a.id) < m_tagNames.at(b.id);
     };

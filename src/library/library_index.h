@@ -112,6 +112,8 @@ private:
     [[nodiscard]] Settings settingsFor(const Filter &filter) const;
     [[nodiscard]] int internCategory(const QString &name);
     [[nodiscard]] int internTag(const QString &tag);
+    // The lower-cased name of a tag id, in m_lowerTagText.
+    [[nodiscard]] QStringView lowerTagName(qsizetype id) const;
     void indexTags(Entry &entry);
     void count(const Entry &entry, int delta);
     [[nodiscard]] bool passesSettings(const Entry &entry, const Settings &settings) const;
@@ -141,7 +143,11 @@ private:
     // count of 0), so entries carried over a reload keep theirs.
     QHash<QString, int> m_tagIds;
     QStringList m_tagNames;
-    QStringList m_lowerTagNames; // per tag id
+    // The lower-cased names, one after another, each closed by kTagEnd: one pass over it finds the
+    // tags that contain a text, where a search per name costs a call and a cache miss each.
+    // m_tagStarts holds where each tag id's name begins.
+    QString m_lowerTagText;
+    std::vector<qsizetype> m_tagStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
     std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
     QHash<QString, int> m_foldedTagIds; // lower-cased tag to its folded id

@@ -25,13 +25,13 @@ LinkHealth::LinkHealth(AppState *appState, LinkHealthStore store)
 {
     connect(m_checker, &LinkChecker::checked, this, &LinkHealth::onChecked);
     connect(m_checker, &LinkChecker::finished, this, &LinkHealth::onFinished);
-    connect(appState, &AppState::changed, this, [this] {
-        // The first notification after the library's first load reads the results (read against
-        // an empty library, they would all be dropped); every later one may have removed
-        // references, or changed their titles.
+    connect(appState, &AppState::libraryChanged, this, [this] {
+        // The first change once the library is in reads the results (read against a library
+        // still loading, they would be dropped); every later one may have removed references, or
+        // changed their titles.
         if (m_appState->isLoading())
-            m_libraryLoading = true;
-        else if (!m_loaded && !m_loading && m_libraryLoading)
+            return;
+        if (!m_loaded && !m_loading)
             (void)load();
         else if (m_loaded)
             updateBroken();
@@ -164,8 +164,7 @@ void LinkHealth::keep(const LinkCheckResult &result)
 
 void LinkHealth::updateBroken(bool announce)
 {
-    // Every notification comes here (a key typed into the search too): without a broken link
-    // there is nothing to look up.
+    // Without a broken link there is nothing to look up.
     QList<std::pair<Reference, QString>> broken;
     if (m_brokenResults > 0) {
         for (const Reference &reference : m_appState->allReferences()) {

@@ -76,7 +76,6 @@ private:
     AppState *m_appState;
     LinkHealthStore m_store;
     LinkChecker *m_checker;
-    bool m_libraryLoading = false; // the library's first load has begun
     bool m_loaded = false;
     bool m_loading = false;
     QHash<QString, LinkCheckResult> m_results;

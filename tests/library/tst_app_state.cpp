@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "library/app_state.h"
+#include "storage/backup_service.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 
@@ -910,6 +911,73 @@ private Q_SLOTS:
         awaitTask(state.deleteReference(added.id()));
         QCOMPARE(state.totalCount(), 0);
         QCOMPARE(changed.count(), 5);
+    }
+
+    void libraryChangedOnlyForWhatItHolds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("libraryChanged");
+        for (const char *change :
+            { "search", "category", "sort", "favourites only", "tag filter", "dark mode", "category colours" })
+            QTest::addRow("%s", change) << QString::fromLatin1(change) << false;
+        for (const char *change : { "add", "edit", "delete", "toggle favourite", "import", "import with categories",
+                 "reset", "undo", "reload", "restore backup" })
+            QTest::addRow("%s", change) << QString::fromLatin1(change) << true;
+    }
+
+    // Settings and views notify as before; what the library holds is told apart, once per change.
+    void libraryChangedOnlyForWhatItHolds()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, libraryChanged);
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport(sampleLibrary()));
+        const Reference target = state.allReferences().at(2);
+        const UndoToken token = awaitTask(state.deleteReference(state.allReferences().at(0).id()));
+        const QString backup = awaitTask(BackupService::instance().backUp()).path;
+
+        QSignalSpy changedSpy(&state, &AppState::changed);
+        QSignalSpy librarySpy(&state, &AppState::libraryChanged);
+        QObject::connect(&state, &AppState::libraryChanged, &state,
+            [&] { QCOMPARE(changedSpy.count(), 1); }); // after the notification, which the views have read
+        if (change == u"search")
+            state.setSearch(u"a"_s);
+        else if (change == u"category")
+            state.setCategory(u"Books"_s);
+        else if (change == u"sort")
+            state.setSortBy(u"title"_s);
+        else if (change == u"favourites only")
+            state.setFavouritesOnly(true);
+        else if (change == u"tag filter")
+            state.setTagFilter(u"tools"_s);
+        else if (change == u"dark mode")
+            state.toggleDarkMode();
+        else if (change == u"category colours")
+            awaitTask(state.refreshCategoryColors());
+        else if (change == u"add")
+            awaitTask(state.addReference(makeReference(u"new"_s, u"Zoo"_s, false, u"2024-02-01T10:00:00.000"_s)));
+        else if (change == u"edit")
+            awaitTask(state.updateReference(edited(target, u"renamed"_s, target.category())));
+        else if (change == u"delete")
+            (void)awaitTask(state.deleteReference(target.id()));
+        else if (change == u"toggle favourite")
+            awaitTask(state.toggleFavourite(target));
+        else if (change == u"import")
+            (void)awaitTask(state.bulkImport(sampleLibrary()));
+        else if (change == u"import with categories")
+            (void)awaitTask(state.bulkImportWithCategories(sampleLibrary(), { u"Zoo"_s }));
+        else if (change == u"reset")
+            (void)awaitTask(state.resetToDefaults());
+        else if (change == u"undo")
+            awaitTask(state.undo(token));
+        else if (change == u"reload")
+            awaitTask(state.reloadLibrary());
+        else
+            awaitTask(state.restoreBackup(backup));
+        QCOMPARE(changedSpy.count(), 1);
+        QCOMPARE(librarySpy.count(), libraryChanged ? 1 : 0);
     }
 
     void resetKeepsSettingsAndColours()

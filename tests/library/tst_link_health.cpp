@@ -132,6 +132,41 @@ private Q_SLOTS:
         }
     }
 
+    // The list follows what the library holds (a title edited, a reference deleted), not what
+    // the dashboard shows of it.
+    void brokenListFollowsTheLibrary()
+    {
+        TempWorkingDirectory dir;
+        StubHttpServer server;
+        AppState state;
+        awaitTask(state.init());
+        awaitTask(state.bulkImport({ linked(u"first"_s, server.url(u"/one"_s).toString()),
+            linked(u"second"_s, server.url(u"/two"_s).toString()), linked(u"mail"_s, u"mailto:a@example.com"_s) }));
+        LinkHealth &health = *state.linkHealth();
+        waitForResults(health);
+        health.checkAll();
+        waitForRun(health);
+        QCOMPARE(brokenShown(health),
+            (QStringList { u"first: Not found (404)"_s, u"second: Not found (404)"_s, u"mail: not a web link"_s }));
+
+        QSignalSpy results(&health, &LinkHealth::resultsChanged);
+        state.setSearch(u"mail"_s);
+        state.setTagFilter(u"none"_s);
+        QCOMPARE(health.brokenCount(), 3);
+        state.setSearch(QString());
+        state.setTagFilter(QString());
+
+        const Reference first = state.allReferences().at(0);
+        awaitTask(state.updateReference(Reference(first.sl(), first.url(), u"renamed"_s, first.description(),
+            first.category(), first.tags(), first.isFavourite(), first.id(), first.createdAt())));
+        QCOMPARE(brokenShown(health),
+            (QStringList { u"renamed: Not found (404)"_s, u"second: Not found (404)"_s, u"mail: not a web link"_s }));
+        (void)awaitTask(state.deleteReference(state.allReferences().at(1).id()));
+        QCOMPARE(brokenShown(health), (QStringList { u"renamed: Not found (404)"_s, u"mail: not a web link"_s }));
+        QCOMPARE(results.count(), 2);
+        QVERIFY(health.summary().endsWith(u" · 2 broken"_s));
+    }
+
     void cancelKeepsWhatWasChecked()
     {
         TempWorkingDirectory dir;

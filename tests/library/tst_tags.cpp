@@ -101,6 +101,9 @@ private Q_SLOTS:
         QTest::addRow("nothing typed") << u"  "_s << QStringList() << QStringList();
         QTest::addRow("no match") << u"zzz"_s << QStringList() << QStringList();
         QTest::addRow("tags are whole, not their pieces") << u"learning,"_s << QStringList() << QStringList();
+        // "tools" and "ai" are next to each other in the order tags were first met.
+        QTest::addRow("not across two tags") << u"sai"_s << QStringList() << QStringList();
+        QTest::addRow("a line break typed") << u"tools\nai"_s << QStringList() << QStringList();
     }
     void suggestions()
     {

@@ -7,6 +7,7 @@
 // scene may also hold a drag over the window (its text/uri-list) while it is shot.
 #include "library/app_state.h"
 #include "library/link_health.h"
+#include "linkhealth/link_checker.h"
 #include "linkhealth/link_health_store.h"
 #include "models/reference.h"
 #include "platform/file_picker.h"
@@ -14,6 +15,7 @@
 #include "qml_modules.h"
 #include "storage/backup_service.h"
 #include "storage/database_service.h"
+#include "stub_http_server.h"
 #include "ui/toast.h"
 
 #include <QApplication>
@@ -44,9 +46,23 @@ struct Scene
 {
     QString name;
     QString script;
+    // Run in C++ before the script, given a link that is never answered.
+    void (*prepare)(AppState &appState, const QUrl &silentLink) = nullptr;
     // A text/uri-list held over the window while it is shot, for the drop hint.
     QByteArray draggedUris = {};
 };
+
+// A check of as many links as the library holds, under way: the first three done at once (they
+// are no web links), the others waiting for a server on this machine that never answers. Under
+// ids of their own, so that the results of the library's links stay as they are.
+void startCheckThatWaits(AppState &appState, const QUrl &silentLink)
+{
+    QList<LinkChecker::Link> links;
+    for (qsizetype i = 0; i < appState.allReferences().size(); ++i)
+        links.append({ u"screenshot-%1"_s.arg(i), i < 3 ? u"mailto:talks@example.com"_s : silentLink.toString() });
+    if (!links.isEmpty())
+        appState.linkHealth()->checker().start(links);
+}
 
 const QList<Scene> scenes = {
     { u"dashboard"_s, u"home.homeState.selectTab(0)"_s },
@@ -108,17 +124,24 @@ const QList<Scene> scenes = {
     { u"dashboard-sort-menu"_s, u"home.tabs.children[0].list.headerItem.toolbar.sortMenu.open()"_s },
     { u"dashboard-delete"_s,
         u"var list = home.tabs.children[0].list; if (list.count > 0) list.itemAtIndex(0).askDelete()"_s },
+    // Typed once the page is shown: it gives the keys to its link field then, which would close the list.
     { u"add-tag-suggestions"_s,
-        u"var page = home.openAddPage(); page.tagsField.input.forceActiveFocus(); page.tagsField.input.text = 'k'"_s },
+        u"var page = home.openAddPage(); var input = page.tagsField.input;"
+        u" var type = function() { input.forceActiveFocus(); input.text = 'k' };"
+        u" if (page.StackView.status === StackView.Active) type(); else page.StackView.activated.connect(type)"_s },
     { u"dashboard-tag-filter"_s,
         u"appState.setTagFilter('keynote'); var list = home.tabs.children[0].list;"
         u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
+    { u"settings-check-links"_s,
+        u"home.homeState.selectTab(2); var s = home.tabs.children[2]; var f = s.flickable;"
+        u" f.contentY = Math.max(0, Math.min(s.bookmarkTiles.y - 12, f.contentHeight - f.height))"_s,
+        startCheckThatWaits },
     { u"broken-links"_s,
         u"Navigation.push('qrc:/qt/qml/Nookmark/Screens/settings/BrokenLinksScreen.qml', { appState: appState })"_s },
     { u"favourites-expanded"_s,
         u"home.homeState.selectTab(1); var list = home.tabs.children[1].list;"
         u" if (list.count > 0) list.itemAtIndex(0).expanded = true"_s },
-    { u"drop-file"_s, u"home.homeState.selectTab(0)"_s, "file:///home/me/Reading%20list.csv\r\n" },
+    { u"drop-file"_s, u"home.homeState.selectTab(0)"_s, nullptr, "file:///home/me/Reading%20list.csv\r\n" },
 };
 
 // Back to the home screen's first tab, nothing open.
@@ -189,7 +212,7 @@ QList<Reference> sampleLibrary()
 {
     return {
         Reference(0, u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s, u"How to open a keynote"_s,
-            u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings"_s, true),
+            u"A ten-minute talk on first lines"_s, u"Video"_s, u"speaking, openings, keynote"_s, true),
         Reference(0, u"https://en.wikipedia.org/wiki/Rhetoric"_s, u"Rhetoric"_s, u"The art of persuasion"_s,
             u"Research"_s, u"history, persuasion"_s, true),
         Reference(0, u"https://maps.google.com/?q=Town+Hall"_s, u"Town hall venue"_s, QString(), u"Places"_s,
@@ -245,6 +268,11 @@ int main(int argc, char *argv[])
     QTemporaryDir filesDir;
     Platform::setFilePicker(std::make_unique<BookmarkFilePicker>(writeBookmarkFile(filesDir.path())));
 
+    StubHttpServer silentServer;
+    StubResponse silent;
+    silent.silent = true;
+    silentServer.route(u"/wait"_s, silent);
+
     int failures = 0;
     for (const bool withSamples : { false, true }) {
         // A fresh database in a temporary working directory; nothing of the user's is touched.
@@ -284,6 +312,7 @@ int main(int argc, char *argv[])
             if (appState.isDarkMode() != dark)
                 appState.toggleDarkMode();
             for (const Scene &scene : scenes) {
+                appState.linkHealth()->cancel();
                 if (!run(context, window, resetScript)) {
                     ++failures;
                     continue;
@@ -291,6 +320,8 @@ int main(int argc, char *argv[])
                 // A flow that the reset ended (a question dismissed) says so; that is not this scene's.
                 settle(50);
                 Toast::instance()->hide();
+                if (scene.prepare)
+                    scene.prepare(appState, silentServer.url(u"/wait"_s));
                 if (!run(context, window, scene.script)) {
                     ++failures;
                     continue;
@@ -322,6 +353,7 @@ int main(int argc, char *argv[])
                 std::printf("%s\n", qPrintable(file));
             }
         }
+        appState.linkHealth()->cancel();
         run(context, window, resetScript);
         settle(100);
     }
