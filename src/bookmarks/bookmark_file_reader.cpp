@@ -39,7 +39,9 @@ std::optional<Timestamp> timeOf(QByteArrayView seconds)
 QString tagsOf(QByteArrayView raw)
 {
     QStringList tags;
-    for (QStringView tag : QStringView(decoded(raw)).tokenize(u',')) {
+    // Held here: a temporary in the loop's range would be gone before the loop reads it.
+    const QString text = decoded(raw);
+    for (QStringView tag : QStringView(text).tokenize(u',')) {
         tag = tag.trimmed();
         if (!tag.isEmpty())
             tags.append(tag.toString());

@@ -64,10 +64,12 @@ QCoro::Task<bool> failAtOnce()
     co_return true;
 }
 
-QCoro::Task<> guardedFlow(QObject *owner, QObject *other, QTimer &timer, bool &wentOn)
+QCoro::Task<> guardedFlow(QObject *owner, QObject *other, bool &wentOn)
 {
     const FlowGuard guard { owner, other };
-    co_await qCoro(&timer, &QTimer::timeout);
+    // A wait on the timer itself: awaiting its timeout as a signal binds a reference to the null
+    // private-signal argument inside the coroutine library.
+    co_await QCoro::sleepFor(1ms);
     if (!guard.alive())
         co_return;
     wentOn = true;
@@ -128,15 +130,12 @@ private Q_SLOTS:
         QFETCH(bool, wentOn);
         auto owner = std::make_unique<QObject>();
         auto other = std::make_unique<QObject>();
-        QTimer timer;
-        timer.setSingleShot(true);
         bool flowWentOn = false;
-        QCoro::Task<> flow = guardedFlow(owner.get(), other.get(), timer, flowWentOn);
+        QCoro::Task<> flow = guardedFlow(owner.get(), other.get(), flowWentOn);
         if (deleted == 1)
             owner.reset();
         else if (deleted == 2)
             other.reset();
-        timer.start(1ms);
         QTRY_VERIFY(flow.isReady());
         QCOMPARE(flowWentOn, wentOn);
     }
