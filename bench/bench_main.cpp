@@ -30,6 +30,7 @@
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 
@@ -155,9 +156,9 @@ void benchLinkCheck()
     report.summary();
 }
 
-// Only the window's figures (keystrokes, view changes) on a library of n references: the quick run
-// while working on what a keystroke costs.
-void benchKeys(int n)
+// A library of n references made afresh and the whole app in this process on it, for the quick
+// runs that measure only what `measure` measures in the window.
+void benchInWindow(int n, const std::function<void(FigureReport &, AppWindow &)> &measure)
 {
     FigureReport report(n);
     QTemporaryDir dir;
@@ -166,37 +167,34 @@ void benchKeys(int n)
     useDatabaseIn(dir.path());
     {
         AppWindow app;
-        if (app.isReady() && app.state().totalCount() > 0) {
-            DatabaseProbe probe;
-            runKeystrokeBench(report, app, probe);
-            runViewChangeBench(report, app, probe);
-        }
+        if (app.isReady() && app.state().totalCount() > 0)
+            measure(report, app);
     }
     DatabaseService::instance().resetForTesting();
     QDir::setCurrent(dir.path());
     report.summary();
 }
 
-// Only the tag figures on a library of n references: the query alone, then keys into the tags
-// field and tag filter changes in the window.
+// Only the window's figures (keystrokes, view changes): the quick run while working on what a
+// keystroke costs.
+void benchKeys(int n)
+{
+    benchInWindow(n, [](FigureReport &report, AppWindow &app) {
+        DatabaseProbe probe;
+        runKeystrokeBench(report, app, probe);
+        runViewChangeBench(report, app, probe);
+    });
+}
+
+// Only the tag figures: the query alone, then keys into the tags field and tag filter changes in
+// the window.
 void benchTags(int n)
 {
-    FigureReport report(n);
-    QTemporaryDir dir;
-    AppDatabase::create(dir.path(), LibraryGenerator::generate(n));
-    releaseFreedMemory();
-    useDatabaseIn(dir.path());
-    {
-        AppWindow app;
-        if (app.isReady() && app.state().totalCount() > 0) {
-            runTagQueryBench(report, app.state());
-            DatabaseProbe probe;
-            runTagWindowBench(report, app, probe);
-        }
-    }
-    DatabaseService::instance().resetForTesting();
-    QDir::setCurrent(dir.path());
-    report.summary();
+    benchInWindow(n, [](FigureReport &report, AppWindow &app) {
+        runTagQueryBench(report, app.state());
+        DatabaseProbe probe;
+        runTagWindowBench(report, app, probe);
+    });
 }
 
 void benchHugeFields(int fieldMegabytes)
