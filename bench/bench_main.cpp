@@ -49,6 +49,17 @@ void useDatabaseIn(const QString &directory)
     DatabaseService::instance().resetForTesting();
 }
 
+// The CSV figures, then the bookmark file figures, on `library` (the rows the baselines used).
+void runImportBenches(FigureReport &report, QList<Reference> library, double rawRead, const QString &dir)
+{
+    // A second handle on the same records (no copy) for the bookmark figures after the CSV ones.
+    QList<Reference> bookmarkLibrary = library;
+    const double cliImport = runCsvBench(report, std::move(library), rawRead, dir);
+    releaseFreedMemory();
+    runBookmarkBench(report, std::move(bookmarkLibrary), rawRead, cliImport, dir);
+    releaseFreedMemory();
+}
+
 void benchLibrary(int n)
 {
     FigureReport report(n);
@@ -122,12 +133,7 @@ void benchLibrary(int n)
     useDatabaseIn(importDirectory);
     releaseFreedMemory();
 
-    // A second handle on the same records (no copy) for the bookmark figures after the CSV ones.
-    QList<Reference> bookmarkLibrary = library;
-    const double cliImport = runCsvBench(report, std::move(library), rawRead, dir.path());
-    releaseFreedMemory();
-    runBookmarkBench(report, std::move(bookmarkLibrary), rawRead, cliImport, dir.path());
-    releaseFreedMemory();
+    runImportBenches(report, std::move(library), rawRead, dir.path());
 
     // The whole app in this process, on the library made above.
     useDatabaseIn(appDirectory);
@@ -197,6 +203,47 @@ void benchTags(int n)
     });
 }
 
+// Only what an import costs: the SQLite baselines, the app's bulk import and the CSV and bookmark
+// file imports and exports, at that size; the quick run while working on the import path.
+void benchImports(int n)
+{
+    FigureReport report(n);
+    QTemporaryDir dir;
+    const QString baseDirectory = dir.filePath(QStringLiteral("base"));
+    const QString importDirectory = dir.filePath(QStringLiteral("import"));
+    for (const QString &directory : { baseDirectory, importDirectory })
+        QDir().mkpath(directory);
+    const int runs = n > 100'000 ? 1 : 5;
+    double rawInsert = 0;
+    double rawRead = 0;
+    QList<Reference> library;
+    {
+        const GeneratedLibrary rows = LibraryGenerator::generate(n);
+        QString path;
+        rawInsert = medianMs(
+            runs, [&] { RawSqlite::insert(path, rows); }, [&] { path = AppDatabase::create(baseDirectory); });
+        report.figure("raw_sqlite_insert", rawInsert);
+        rawRead = medianMs(runs, [&] { (void)RawSqlite::read(path); });
+        report.figure("raw_sqlite_read", rawRead);
+        library = rows.references();
+    }
+    releaseFreedMemory();
+    useDatabaseIn(importDirectory);
+    {
+        AppState state;
+        awaitTask(state.init());
+        report.check("bulk_import",
+            medianMs(
+                runs, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
+            1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
+    }
+    releaseFreedMemory();
+    runImportBenches(report, std::move(library), rawRead, dir.path());
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(dir.path());
+    report.summary();
+}
+
 void benchHugeFields(int fieldMegabytes)
 {
     FigureReport report(100);
@@ -238,6 +285,11 @@ int main(int argc, char *argv[])
     // "tags <n>": only the tag figures at that size.
     if (arguments.size() == 3 && arguments[1] == QLatin1String("tags")) {
         benchTags(arguments[2].toInt());
+        return 0;
+    }
+    // "imports <n>": only the import and export figures at that size.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("imports")) {
+        benchImports(arguments[2].toInt());
         return 0;
     }
     // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,31 @@ void copyDatabase(sqlite3 *from, sqlite3 *to, const QString &what)
         fail(what, step, to);
     if (finish != SQLITE_OK)
         fail(what, finish, to);
+}
+
+// True when most of the library file's pages are free (after a large delete): copying only what is
+// in use is then quicker than copying every page, and the backup is smaller.
+bool mostlyFree(sqlite3 *library)
+{
+    SqliteStatement pages(library, u"PRAGMA page_count"_s);
+    SqliteStatement free(library, u"PRAGMA freelist_count"_s);
+    return pages.step() && free.step() && free.columnInt64(0) * 2 > pages.columnInt64(0);
+}
+
+// Writes what `from` holds, without its free pages, into the new file `path`, and waits until the
+// file is on disk (SQLite leaves this copy to the system's cache).
+void copyCompacted(sqlite3 *from, const QString &path, const QString &what)
+{
+    try {
+        SqliteStatement vacuum(from, u"VACUUM INTO ?"_s);
+        vacuum.bind(1, path);
+        vacuum.run();
+    } catch (const SqliteError &error) {
+        throw BackupError(what + u": "_s + error.message(), error.code());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || ::fsync(file.handle()) != 0)
+        throw BackupError(what + u": the copy could not be synced to disk"_s, SQLITE_IOERR);
 }
 
 // The number of references in a library file, or throws when it is not one this program reads:
@@ -141,12 +167,17 @@ BackupInfo writeBackup(sqlite3 *library, const QString &folderPath, QDateTime ta
 
     BackupInfo info { path, takenAt, 0 };
     try {
+        const QString what = u"cannot write %1"_s.arg(part);
+        const bool compacted = mostlyFree(library);
+        if (compacted)
+            copyCompacted(library, part, what);
         Connection target;
         const int rc = sqlite3_open_v2(
             part.toUtf8().constData(), &target.handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK)
             fail(u"cannot create %1"_s.arg(part), rc, target.handle);
-        copyDatabase(library, target.handle, u"cannot write %1"_s.arg(part));
+        if (!compacted)
+            copyDatabase(library, target.handle, what);
         SqliteStatement count(target.handle, u"SELECT count(*) FROM refs"_s);
         info.referenceCount = count.step() ? static_cast<int>(count.columnInt64(0)) : 0;
     } catch (...) {

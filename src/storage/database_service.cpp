@@ -480,6 +480,11 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
     options.version = 1;
     options.onCreate = _onCreate;
     options.onOpen = [](sqlite3 *connection) {
+        // The undo journal of a large change (a delete of everything, an import of 100,000) is
+        // written and cleared in memory rather than through a temporary file; with auto_vacuum the
+        // memory goes back as soon as the journal is cleared.
+        SqliteStatement(connection, QStringLiteral("PRAGMA temp_store = MEMORY")).run();
+        SqliteStatement(connection, QStringLiteral("PRAGMA temp.auto_vacuum = FULL")).run();
         SqliteStatement(connection, kCreateUnread).run();
         UndoJournal::prepare(connection);
     };

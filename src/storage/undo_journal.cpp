@@ -3,6 +3,8 @@
 #include "storage/sqlite_database.h"
 #include "storage/sqlite_statement.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,7 +28,7 @@ void UndoJournal::prepare(sqlite3 *connection)
 {
     // Columns without types or constraints: a row is kept exactly as the file held it.
     run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_refs (row_id, "_s + kRefColumns + u")"_s);
-    run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_added_refs (id PRIMARY KEY)"_s);
+    run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_added_refs (id PRIMARY KEY) WITHOUT ROWID"_s);
     run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_categories (id, name, color_hex)"_s);
     run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_added_categories (name PRIMARY KEY)"_s);
 }
@@ -49,8 +51,11 @@ void UndoJournal::keepReferences(sqlite3 *connection, const QString &where, cons
 
 void UndoJournal::addedReferences(sqlite3 *connection, const QStringList &ids)
 {
+    // In key order: each row goes at the end of the table's tree instead of at a random place in it.
+    QStringList sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
     SqliteStatement insert(connection, u"INSERT OR IGNORE INTO temp.undo_added_refs (id) VALUES (?)"_s);
-    for (const QString &id : ids) {
+    for (const QString &id : std::as_const(sorted)) {
         insert.bind(1, id);
         insert.run();
     }

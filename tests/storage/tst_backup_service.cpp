@@ -73,6 +73,36 @@ bool blockBackupFolder(const QString &how)
         && QFile::setPermissions(BackupService::folder(), QFile::ReadOwner | QFile::ExeOwner);
 }
 
+// The page count and free page count of a database file, read by a connection of its own.
+QPair<qint64, qint64> pagesOf(const QString &path)
+{
+    sqlite3 *connection = nullptr;
+    QPair<qint64, qint64> pages { -1, -1 };
+    if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (auto [pragma, into] :
+            { std::pair { "PRAGMA page_count", &pages.first }, std::pair { "PRAGMA freelist_count", &pages.second } }) {
+            sqlite3_stmt *statement = nullptr;
+            sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                *into = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(connection);
+    return pages;
+}
+
+// Fills the library and deletes what it held: most of its file is then free pages.
+void leaveMostlyFreePages()
+{
+    QList<Reference> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append(Reference(i + 1, u"https://example.com/gone/%1"_s.arg(i), u"Gone"_s, QString(200, u'x'), u"Books"_s,
+            QString(), false));
+    awaitTask(db().bulkInsert(many));
+    awaitTask(db().deleteAll());
+}
+
 } // namespace
 
 class TestBackupService : public QObject
@@ -168,6 +198,28 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(db().getAllReferences()).size(), 5);
     }
 
+    // After a large delete the copy leaves the free pages out; it restores all the same.
+    void aMostlyEmptyFileIsBackedUpWithoutItsFreePages()
+    {
+        TempWorkingDirectory dir;
+        leaveMostlyFreePages();
+        awaitTask(db().bulkInsert(references(4, u"kept"_s)));
+        awaitTask(db().updateCategoryColor(u"Books"_s, u"#010203"_s));
+        const QList<QStringList> atBackup = bothTables();
+        const QPair<qint64, qint64> library = pagesOf(DatabaseService::databasePath());
+        QVERIFY2(library.second * 2 > library.first, "the library should be mostly free pages");
+
+        const BackupInfo written = awaitTask(backups().backUp());
+        QCOMPARE(written.referenceCount, 4);
+        const QPair<qint64, qint64> backup = pagesOf(written.path);
+        QCOMPARE(backup.second, 0);
+        QVERIFY(backup.first > 0 && backup.first * 4 < library.first);
+
+        awaitTask(db().bulkInsert(references(2, u"later"_s)));
+        awaitTask(backups().restore(written.path));
+        QCOMPARE(bothTables(), atBackup);
+    }
+
     void listIsNewestFirstAndLeavesOutWhatIsNotABackup()
     {
         TempWorkingDirectory dir;
@@ -202,6 +254,7 @@ private Q_SLOTS:
         QTest::addRow("a file where the folder goes") << u"file"_s;
         QTest::addRow("a read-only folder") << u"read-only"_s;
         QTest::addRow("a full disk") << u"full"_s;
+        QTest::addRow("a full disk, mostly free pages") << u"full, compacted"_s;
     }
     void aBackupThatCannotBeWrittenFails()
     {
@@ -209,8 +262,10 @@ private Q_SLOTS:
         if (how == u"read-only" && geteuid() == 0)
             QSKIP("the superuser writes into a read-only folder");
         TempWorkingDirectory dir;
+        if (how == u"full, compacted")
+            leaveMostlyFreePages();
         awaitTask(db().bulkInsert(references(2, u"r"_s)));
-        if (how == u"full") {
+        if (how.startsWith(u"full")) {
             // No file may grow past one page: the copy fails after its first.
             FileSizeLimit limit(4096);
             QVERIFY(limit.active());
