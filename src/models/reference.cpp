@@ -3,7 +3,10 @@
 #include "models/link_kind.h"
 
 #include <QRandomGenerator>
+#include <array>
+#include <cerrno>
 #include <cstring>
+#include <sys/random.h>
 
 InvalidRowError::InvalidRowError(const QString &column)
     : std::runtime_error(
@@ -12,12 +15,42 @@ InvalidRowError::InvalidRowError(const QString &column)
 {
 }
 
+namespace {
+
+// Fills `out` from the kernel's cryptographically secure source, taken a block at a time: the
+// system generator asked per id (a CPU instruction that virtual machines may trap) made an import
+// of 100,000 links spend a third of its reading time on ids.
+void fillRandom(unsigned char *out, std::size_t size)
+{
+    thread_local std::array<unsigned char, 4096> block;
+    thread_local std::size_t used = block.size();
+    if (size > block.size() - used) {
+        std::size_t filled = 0;
+        while (filled < block.size()) {
+            const ssize_t got = ::getrandom(block.data() + filled, block.size() - filled, 0);
+            if (got > 0)
+                filled += std::size_t(got);
+            else if (errno != EINTR)
+                break;
+        }
+        if (filled < block.size()) {
+            // No kernel source: the system generator fills what is missing.
+            std::array<quint32, 1024> words;
+            QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+            std::memcpy(block.data() + filled, words.data(), block.size() - filled);
+        }
+        used = 0;
+    }
+    std::memcpy(out, block.data() + used, size);
+    used += size;
+}
+
+} // namespace
+
 QString newUuidV4()
 {
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
     unsigned char bytes[16];
-    std::memcpy(bytes, words, sizeof bytes);
+    fillRandom(bytes, sizeof bytes);
     bytes[6] = (bytes[6] & 0x0F) | 0x40;
     bytes[8] = (bytes[8] & 0x3F) | 0x80;
     static constexpr char16_t hex[] = u"0123456789abcdef";

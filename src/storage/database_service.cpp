@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <limits>
@@ -219,6 +220,14 @@ void bindReference(SqliteStatement &statement, const Reference &reference)
 // straight to one prepared statement: for a large import that is the bulk of the work.
 void insertReferences(sqlite3 *connection, const QList<Reference> &references, const QString &conflict)
 {
+    // The pages a large insert changes stay in memory until it commits: with the default cache of
+    // 2 MB they went out to the log and were changed and written again, many times over for the
+    // pages of the id index. The cache is back to its usual size (and memory) afterwards.
+    SqliteStatement(connection, QStringLiteral("PRAGMA cache_size = -65536")).run();
+    const auto usualCache = qScopeGuard([connection] {
+        sqlite3_exec(connection, "PRAGMA cache_size = -2000", nullptr, nullptr, nullptr);
+        sqlite3_db_release_memory(connection);
+    });
     SqliteDatabase::inTransaction(connection, [&] {
         SqliteStatement statement(connection, insertReferenceSql(conflict));
         for (const Reference &reference : references) {

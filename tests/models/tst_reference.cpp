@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <thread>
 
 class TestReference : public QObject
 {
@@ -13,14 +14,19 @@ private Q_SLOTS:
     {
         const QRegularExpression uuid(
             QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-        QSet<QString> seen;
-        for (int i = 0; i < 200; ++i) {
-            const Reference reference(0, {}, {}, {}, {}, {}, false);
-            QVERIFY2(uuid.match(reference.id()).hasMatch(), qPrintable(reference.id()));
-            QCOMPARE(reference.id().at(14), u'4');
-            seen.insert(reference.id());
-        }
-        QCOMPARE(seen.size(), 200);
+        // Enough ids to use up several blocks of random bytes, on this thread and on another one.
+        constexpr int kEach = 1000;
+        QStringList ids;
+        std::thread other([&ids] {
+            for (int i = 0; i < kEach; ++i)
+                ids.append(newUuidV4());
+        });
+        other.join();
+        for (int i = 0; i < kEach; ++i)
+            ids.append(Reference(0, {}, {}, {}, {}, {}, false).id());
+        for (const QString &id : std::as_const(ids))
+            QVERIFY2(uuid.match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), 2 * kEach);
     }
 
     void tagList_data()
