@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 #include <chrono>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -79,20 +80,25 @@ qint64 localOffsetMicros(qint64 utcMicros)
     return static_cast<qint64>(utc.toLocalTime().offsetFromUtc()) * kMicrosPerSecond;
 }
 
-// The same, remembered per hour: bulk conversions (a bookmark file's hundred thousand dates) would
-// otherwise ask the time zone database each time. Offsets change on the hour in practice.
+// The same, remembered per day: bulk conversions (a bookmark file's hundred thousand dates) would
+// otherwise ask the time zone database each time. A day whose offset is the same at its first and
+// its last microsecond is taken to have one offset; the rare day with a change (on the hour or the
+// half hour, by zone) is asked each time.
 qint64 cachedLocalOffsetMicros(qint64 utcMicros)
 {
-    constexpr qint64 kMicrosPerHour = qint64(3600) * 1000 * 1000;
+    constexpr qint64 kMicrosPerDay = qint64(24) * 3600 * 1000 * 1000;
+    constexpr qint64 kChanges = std::numeric_limits<qint64>::min();
     thread_local std::unordered_map<qint64, qint64> offsets;
-    const qint64 hour = utcMicros >= 0 ? utcMicros / kMicrosPerHour : (utcMicros + 1) / kMicrosPerHour - 1;
-    if (const auto found = offsets.find(hour); found != offsets.end())
-        return found->second;
-    if (offsets.size() > 100000)
-        offsets.clear();
-    const qint64 offset = localOffsetMicros(hour * kMicrosPerHour);
-    offsets.emplace(hour, offset);
-    return offset;
+    const qint64 day = utcMicros >= 0 ? utcMicros / kMicrosPerDay : (utcMicros + 1) / kMicrosPerDay - 1;
+    auto found = offsets.find(day);
+    if (found == offsets.end()) {
+        if (offsets.size() > 100000)
+            offsets.clear();
+        const qint64 first = localOffsetMicros(day * kMicrosPerDay);
+        const qint64 last = localOffsetMicros((day + 1) * kMicrosPerDay - 1);
+        found = offsets.emplace(day, first == last ? first : kChanges).first;
+    }
+    return found->second != kChanges ? found->second : localOffsetMicros(utcMicros);
 }
 
 } // namespace

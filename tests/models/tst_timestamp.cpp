@@ -1,6 +1,9 @@
 #include "models/timestamp.h"
 
+#include <QFile>
 #include <QTest>
+#include <QTimeZone>
+#include <ctime>
 
 class TestTimestamp : public QObject
 {
@@ -37,6 +40,45 @@ private Q_SLOTS:
         for (const char16_t *text : { u"", u"yesterday", u"2023-13-01T00:00:00", u"2023-02-30T00:00:00",
                  u"2023-01-01T00:00:00.", u"2023-01-01T00:00:00Q" })
             QVERIFY2(!Timestamp::parse(text), qPrintable(QString::fromUtf16(text)));
+    }
+
+    // Every half hour of a year with two changes of offset reads as the system's local time says,
+    // the half-hour changes of St. John's included. Each zone gets a year of its own: offsets are
+    // remembered per day for the life of the process.
+    void secondsSinceEpochAcrossChangesOfOffset_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("year");
+        QTest::addRow("Berlin") << QByteArray("Europe/Berlin") << 2021;
+        QTest::addRow("St. John's") << QByteArray("America/St_Johns") << 2022;
+    }
+    void secondsSinceEpochAcrossChangesOfOffset()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, year);
+        if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)))
+            QSKIP("the time zone database lacks this zone");
+        const QByteArray previous = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const qint64 start = QDateTime(QDate(year, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        const qint64 end = QDateTime(QDate(year + 1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        int wrong = 0;
+        QString first;
+        for (qint64 seconds = start; seconds < end; seconds += 1800) {
+            const QDateTime expected = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+            const QDateTime shown = Timestamp::fromSecondsSinceEpoch(seconds).toDateTime();
+            if (shown.date() != expected.date() || shown.time() != expected.time()) {
+                if (wrong++ == 0)
+                    first = expected.toString(Qt::ISODate) + u" read as "_qs + shown.toString(Qt::ISODate);
+            }
+        }
+        if (previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous);
+        tzset();
+        QVERIFY2(wrong == 0, qPrintable(QString::number(wrong) + u" wrong, first "_qs + first));
     }
 
     void nowHasMicroseconds()
