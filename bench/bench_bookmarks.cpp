@@ -3,6 +3,7 @@
 #include "await_task.h"
 #include "bookmarks/bookmark_file_reader.h"
 #include "bookmarks/bookmark_file_writer.h"
+#include "cpu_clock.h"
 #include "figure_report.h"
 #include "library/app_state.h"
 #include "stopwatch.h"
@@ -106,6 +107,21 @@ void runBookmarkBench(
         if (found < kProbes / 2)
             std::fprintf(stderr, "duplicate_lookup found %d of %d links\n", found, kProbes / 2);
         report.check("duplicate_lookup", probes / kProbes, 0.05, "0.05 ms");
+
+        // The worst import: the same file again into the full library ("Import all"), the window's
+        // thread measured from the store to the reload (the flow reads the file on a worker).
+        BookmarkFileReader::Result again
+            = BookmarkFileReader::read(readAll(path), categories, state.nextSerialNumber(), Timestamp::now());
+        const CpuClock gui = CpuClock::ofCurrentThread();
+        const double cpuBefore = gui.ms();
+        const double intoFull = timeMs([&] {
+            awaitTask(state.bulkImportWithCategories(std::move(again.references), std::move(again.newCategories)));
+        });
+        const double cpu = gui.ms() - cpuBefore;
+        if (state.totalCount() != 2 * n)
+            std::fprintf(stderr, "html_import_into_full holds %d of %d references\n", state.totalCount(), 2 * n);
+        report.figure("html_import_into_full", intoFull);
+        report.figure("html_import_into_full_gui_cpu", cpu);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "html_import_total failed: %s\n", error.what());
     }

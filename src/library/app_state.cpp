@@ -15,11 +15,10 @@
 namespace {
 
 // (Built outside the coroutine: GCC 12 mishandles some lambdas made inside one.)
-QFuture<std::shared_ptr<LibraryIndex>> buildIndex(
-    const QList<Reference> &library, const QList<qsizetype> &categoryMissing, const LibraryIndex::Filter &filter)
+QFuture<std::shared_ptr<LibraryIndex>> buildIndex(std::shared_ptr<LibraryIndex> index, const QList<Reference> &library,
+    const QList<qsizetype> &categoryMissing, const LibraryIndex::Filter &filter)
 {
-    return QtConcurrent::run([library, categoryMissing, filter] {
-        auto index = std::make_shared<LibraryIndex>();
+    return QtConcurrent::run([index = std::move(index), library, categoryMissing, filter] {
         index->rebuild(library, categoryMissing);
         (void)index->apply(filter);
         return index;
@@ -287,13 +286,16 @@ QCoro::Task<> AppState::_loadAll()
 {
     const quint64 writesBefore = m_writesTakenIn;
     ReferenceLoad load = co_await m_database.loadReferences();
-    // Nothing to reuse (the first load): a pool thread builds the index whole, with the order the
-    // filters in force ask for, while this thread goes on drawing.
-    const bool builtAway = m_allReferences.isEmpty();
-    if (builtAway)
-        m_index = co_await buildIndex(load.references, load.categoryMissing, _filter());
-    else
-        m_index->rebuild(load.references, load.categoryMissing);
+    // A pool thread builds the new index, with the order the filters in force ask for, while this
+    // thread goes on drawing with the current one: from nothing on the first load, else from a
+    // copy of the current index, whose rows carried over are reused. (Rebuilt here, an import into
+    // a library of 100,000 held the window for over half a second.)
+    auto next = m_allReferences.isEmpty() ? std::make_shared<LibraryIndex>() : std::make_shared<LibraryIndex>(*m_index);
+    std::shared_ptr<LibraryIndex> built
+        = co_await buildIndex(std::move(next), load.references, load.categoryMissing, _filter());
+    // Freeing the replaced index (as many entries as records) is left to a pool thread as well.
+    QThreadPool::globalInstance()->start(
+        [replaced = std::exchange(m_index, std::move(built))]() mutable { replaced.reset(); });
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
     m_libraryStale = false;
@@ -301,7 +303,7 @@ QCoro::Task<> AppState::_loadAll()
     _updateStatistics();
     _applyFilters(&m_replacedLibrary);
     // A write taken in while the index was away went into the index this one replaced.
-    if (builtAway && m_writesTakenIn != writesBefore)
+    if (m_writesTakenIn != writesBefore)
         co_await _loadAll();
 }
 
