@@ -175,6 +175,11 @@ QCoro::Task<> AppState::undo(UndoToken token)
     notify();
 }
 
+QCoro::Task<> AppState::dropUndo(UndoToken token)
+{
+    co_await m_database.dropUndo(token);
+}
+
 QList<Reference> AppState::getFavourites() const
 {
     QList<Reference> favourites;

@@ -97,6 +97,8 @@ public:
     // transaction, then brings the library and the category colours in line and notifies. Throws,
     // changing nothing, when it cannot.
     QCoro::Task<> undo(UndoToken token);
+    // The offer to take back `token` went unused: what was kept for it is let go.
+    QCoro::Task<> dropUndo(UndoToken token);
     // Backs the library up, then replaces it with the backup at `path`, reads it and notifies.
     // Nothing changes when either step fails.
     QCoro::Task<> restoreBackup(QString path);

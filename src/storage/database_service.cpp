@@ -244,22 +244,29 @@ void insertReferences(sqlite3 *connection, const QList<Reference> &references, c
 // needed.
 using SerialChange = std::optional<SerialNumbers::Change>;
 
+// The work of an undoable change, which returns the journal's generation (UndoJournal) for a
+// later dropUndo.
+using JournaledWork = std::function<quint64(sqlite3 *)>;
+
 // The work of an undoable change: `change` runs in one transaction with the journal of what it
 // replaces, which `record` writes first; the serial numbers follow what `change` says it did.
-std::function<void(sqlite3 *)> journaled(const std::shared_ptr<SerialNumbers> &serials,
-    std::function<void(sqlite3 *)> record, std::function<SerialChange(sqlite3 *)> change)
+JournaledWork journaled(const std::shared_ptr<SerialNumbers> &serials, std::function<void(sqlite3 *)> record,
+    std::function<SerialChange(sqlite3 *)> change)
 {
     return [serials, record = std::move(record), change = std::move(change)](sqlite3 *connection) {
         // Before the journal's own rows count as changes of the connection.
         const bool current = serials->isCurrent(connection);
+        quint64 generation = 0;
         SqliteDatabase::inTransaction(connection, [&] {
             UndoJournal::clear(connection);
+            generation = UndoJournal::generation();
             record(connection);
             if (const SerialChange made = change(connection))
                 serials->written(connection, current, *made);
             else
                 serials->forget();
         });
+        return generation;
     };
 }
 
@@ -276,8 +283,7 @@ void recordImport(sqlite3 *connection, const QList<Reference> &references)
 }
 
 // Rows replaced by id take their numbers with them: an import leaves the numbers to be read again.
-std::function<void(sqlite3 *)> bulkInsertWork(
-    const QList<Reference> &references, const std::shared_ptr<SerialNumbers> &serials)
+JournaledWork bulkInsertWork(const QList<Reference> &references, const std::shared_ptr<SerialNumbers> &serials)
 {
     return journaled(
         serials, [references](sqlite3 *connection) { recordImport(connection, references); },
@@ -288,7 +294,7 @@ std::function<void(sqlite3 *)> bulkInsertWork(
 }
 
 // An import with the categories its references need (default colour), all in one transaction.
-std::function<void(sqlite3 *)> bulkInsertWithCategoriesWork(
+JournaledWork bulkInsertWithCategoriesWork(
     const QList<Reference> &references, const QStringList &categories, const std::shared_ptr<SerialNumbers> &serials)
 {
     return journaled(
@@ -319,7 +325,7 @@ std::function<void(sqlite3 *)> statementWork(const QString &sql, const QVariantL
     };
 }
 
-std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id, const std::shared_ptr<SerialNumbers> &serials)
+JournaledWork deleteReferenceWork(const QString &id, const std::shared_ptr<SerialNumbers> &serials)
 {
     const QVariantList where { id };
     const auto remove = statementWork(QStringLiteral("DELETE FROM refs WHERE id = ?"), where);
@@ -333,7 +339,7 @@ std::function<void(sqlite3 *)> deleteReferenceWork(const QString &id, const std:
         });
 }
 
-std::function<void(sqlite3 *)> deleteAllWork(const std::shared_ptr<SerialNumbers> &serials)
+JournaledWork deleteAllWork(const std::shared_ptr<SerialNumbers> &serials)
 {
     const auto remove = statementWork(QStringLiteral("DELETE FROM refs"));
     return journaled(
@@ -344,7 +350,7 @@ std::function<void(sqlite3 *)> deleteAllWork(const std::shared_ptr<SerialNumbers
         });
 }
 
-std::function<void(sqlite3 *)> deleteCategoryWork(const QString &name, const std::shared_ptr<SerialNumbers> &serials)
+JournaledWork deleteCategoryWork(const QString &name, const std::shared_ptr<SerialNumbers> &serials)
 {
     const auto remove = statementWork(QStringLiteral("DELETE FROM categories WHERE name = ?"), { name });
     return journaled(
@@ -356,7 +362,7 @@ std::function<void(sqlite3 *)> deleteCategoryWork(const QString &name, const std
 }
 
 // Moves the category's readable references to "General" (stamped `now`), then deletes it.
-std::function<void(sqlite3 *)> deleteCategoryAndReassignWork(
+JournaledWork deleteCategoryAndReassignWork(
     const QString &name, const QString &now, const std::shared_ptr<SerialNumbers> &serials)
 {
     const QString moved = QStringLiteral("category = ? AND ") + kReadableOnly;
@@ -375,6 +381,17 @@ std::function<void(sqlite3 *)> deleteCategoryAndReassignWork(
             remove(connection);
             return SerialChange(SerialNumbers::Change {});
         });
+}
+
+// Clears the journal of the change that returned `generation`, unless another change has begun
+// since (and written its own).
+// Only the temporary database is written: no lock on the file is taken.
+std::function<void(sqlite3 *)> dropJournalWork(quint64 generation)
+{
+    return [generation](sqlite3 *connection) {
+        if (UndoJournal::generation() == generation)
+            UndoJournal::clear(connection);
+    };
 }
 
 std::function<UndoOutcome(sqlite3 *)> undoWork(const std::shared_ptr<SerialNumbers> &serials)
@@ -579,7 +596,7 @@ QCoro::Task<UndoToken> DatabaseService::deleteReference(QString id)
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(deleteReferenceWork(id, m_serials));
+    m_undoGeneration = co_await db->run<quint64>(deleteReferenceWork(id, m_serials));
     m_undoToken = token;
     co_return token;
 }
@@ -596,7 +613,7 @@ QCoro::Task<UndoToken> DatabaseService::deleteAll()
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(deleteAllWork(m_serials));
+    m_undoGeneration = co_await db->run<quint64>(deleteAllWork(m_serials));
     m_undoToken = token;
     co_return token;
 }
@@ -605,7 +622,7 @@ QCoro::Task<UndoToken> DatabaseService::bulkInsert(QList<Reference> references)
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(bulkInsertWork(references, m_serials));
+    m_undoGeneration = co_await db->run<quint64>(bulkInsertWork(references, m_serials));
     m_undoToken = token;
     co_return token;
 }
@@ -614,7 +631,7 @@ QCoro::Task<UndoToken> DatabaseService::bulkInsertWithCategories(QList<Reference
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(bulkInsertWithCategoriesWork(references, categories, m_serials));
+    m_undoGeneration = co_await db->run<quint64>(bulkInsertWithCategoriesWork(references, categories, m_serials));
     m_undoToken = token;
     co_return token;
 }
@@ -686,7 +703,7 @@ QCoro::Task<UndoToken> DatabaseService::deleteCategory(QString name)
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(deleteCategoryWork(name, m_serials));
+    m_undoGeneration = co_await db->run<quint64>(deleteCategoryWork(name, m_serials));
     m_undoToken = token;
     co_return token;
 }
@@ -695,9 +712,21 @@ QCoro::Task<UndoToken> DatabaseService::deleteCategoryAndReassign(QString name)
 {
     auto db = co_await database();
     const UndoToken token = nextUndoToken();
-    co_await db->run<void>(deleteCategoryAndReassignWork(name, Timestamp::now().toText(), m_serials));
+    m_undoGeneration
+        = co_await db->run<quint64>(deleteCategoryAndReassignWork(name, Timestamp::now().toText(), m_serials));
     m_undoToken = token;
     co_return token;
+}
+
+QCoro::Task<> DatabaseService::dropUndo(UndoToken token)
+{
+    if (token == 0 || token != m_undoToken)
+        co_return;
+    // Taken before the wait: a change that ends meanwhile records its own generation.
+    const quint64 generation = m_undoGeneration;
+    forgetUndo();
+    auto db = co_await database();
+    co_await db->run<void>(dropJournalWork(generation));
 }
 
 QCoro::Task<UndoOutcome> DatabaseService::undo(UndoToken token)

@@ -96,6 +96,9 @@ public:
     QCoro::Task<UndoOutcome> undo(UndoToken token);
     // The file was replaced underneath: what was recorded no longer applies.
     void forgetUndo() { m_undoToken = nextUndoToken(); }
+    // The change `token` names can no longer be taken back (its offer went): its journal, which
+    // holds whole rows (every row, after a reset), is cleared unless a later change has begun.
+    QCoro::Task<> dropUndo(UndoToken token);
 
     // The file the database lives in: <working directory>/.nookmark/data/databases/nookmark.db
     [[nodiscard]] static QString databasePath();
@@ -125,5 +128,7 @@ private:
     std::shared_ptr<SerialNumbers> m_serials;
     // The change the journal describes, and the last token given.
     UndoToken m_undoToken = 0;
+    // The journal generation of the change m_undoToken names.
+    quint64 m_undoGeneration = 0;
     UndoToken m_lastToken = 0;
 };

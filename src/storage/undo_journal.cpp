@@ -4,6 +4,7 @@
 #include "storage/sqlite_statement.h"
 
 #include <algorithm>
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -33,12 +34,22 @@ void UndoJournal::prepare(sqlite3 *connection)
     run(connection, u"CREATE TEMP TABLE IF NOT EXISTS undo_added_categories (name PRIMARY KEY)"_s);
 }
 
+namespace {
+std::atomic<quint64> clears { 0 };
+} // namespace
+
 void UndoJournal::clear(sqlite3 *connection)
 {
+    ++clears;
     run(connection, u"DELETE FROM temp.undo_refs"_s);
     run(connection, u"DELETE FROM temp.undo_added_refs"_s);
     run(connection, u"DELETE FROM temp.undo_categories"_s);
     run(connection, u"DELETE FROM temp.undo_added_categories"_s);
+}
+
+quint64 UndoJournal::generation()
+{
+    return clears.load();
 }
 
 void UndoJournal::keepReferences(sqlite3 *connection, const QString &where, const QVariantList &arguments)

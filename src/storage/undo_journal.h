@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtGlobal>
 
 struct sqlite3;
 
@@ -18,6 +19,9 @@ public:
     static void prepare(sqlite3 *connection);
     // Forgets what was recorded: a new change begins, or the file was replaced.
     static void clear(sqlite3 *connection);
+    // How many times a journal has been cleared in this process, which every change does first: a
+    // clear asked for earlier can tell whether a change has written the journal since.
+    [[nodiscard]] static quint64 generation();
     // Keeps the rows of refs that `where` selects (an SQL condition with "?" placeholders).
     static void keepReferences(sqlite3 *connection, const QString &where, const QVariantList &arguments = {});
     // The change adds references with these ids: undoing removes them.

@@ -27,9 +27,12 @@ void Toast::show(const QString &text, int durationMs)
     showWithAction(text, {}, {}, durationMs);
 }
 
-void Toast::showWithAction(
-    const QString &text, const QString &actionText, std::function<void()> action, int durationMs, ActionKind kind)
+void Toast::showWithAction(const QString &text, const QString &actionText, std::function<void()> action, int durationMs,
+    ActionKind kind, std::function<void()> lapsed)
 {
+    // The message shown goes: its action with it.
+    if (std::function<void()> previous = std::exchange(m_lapsed, std::move(lapsed)))
+        previous();
     m_text = text;
     m_duration = durationMs > 0 ? durationMs : defaultDuration;
     m_actionText = action ? actionText : QString();
@@ -45,6 +48,8 @@ void Toast::hide()
     m_timer.stop();
     // The action belongs to the message: once it is gone, so is the chance to take it.
     m_action = nullptr;
+    if (std::function<void()> lapsed = std::exchange(m_lapsed, nullptr))
+        lapsed();
     if (!m_shown)
         return;
     m_shown = false;
@@ -57,6 +62,7 @@ void Toast::triggerAction()
         return;
     // Taken before hiding, and run after: the action may show a message of its own.
     std::function<void()> action = std::exchange(m_action, nullptr);
+    m_lapsed = nullptr;
     hide();
     action();
 }

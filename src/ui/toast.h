@@ -39,10 +39,11 @@ public:
 
     Q_INVOKABLE void show(const QString &text, int durationMs = defaultDuration);
     // A message with an action the user can take while it shows (by its button, and by Ctrl+Z
-    // when the action takes a change back).
+    // when the action takes a change back). `lapsed` runs instead when the message goes without
+    // its action taken: its time ran out, another message replaced it, or it was hidden.
     enum class ActionKind { Undo, Other };
     void showWithAction(const QString &text, const QString &actionText, std::function<void()> action,
-        int durationMs = defaultDuration, ActionKind kind = ActionKind::Undo);
+        int durationMs = defaultDuration, ActionKind kind = ActionKind::Undo, std::function<void()> lapsed = {});
     Q_INVOKABLE void hide();
     // Runs the shown message's action once and hides the message; nothing when it has none.
     Q_INVOKABLE void triggerAction();
@@ -59,5 +60,6 @@ private:
     QString m_actionText;
     bool m_actionUndoes = false;
     std::function<void()> m_action;
+    std::function<void()> m_lapsed;
     QTimer m_timer;
 };

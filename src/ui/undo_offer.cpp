@@ -29,8 +29,16 @@ QCoro::Task<> runUndo(QPointer<AppState> appState, UndoToken token, std::functio
 
 void offerUndo(const QString &message, AppState *appState, UndoToken token, std::function<void()> afterUndo)
 {
+    const QPointer<AppState> owner(appState);
     Toast::instance()->showWithAction(
-        message, u"Undo"_s, [appState = QPointer<AppState>(appState), token, afterUndo = std::move(afterUndo)] {
-            startFlow(lcUi(), "Undo", runUndo(appState, token, afterUndo));
+        message, u"Undo"_s,
+        [owner, token, afterUndo = std::move(afterUndo)] {
+            startFlow(lcUi(), "Undo", runUndo(owner, token, afterUndo));
+        },
+        Toast::defaultDuration, Toast::ActionKind::Undo,
+        // What was kept to take the change back (every row, after a reset) is let go with the offer.
+        [owner, token] {
+            if (owner)
+                startFlow(lcUi(), "Drop undo", owner->dropUndo(token));
         });
 }

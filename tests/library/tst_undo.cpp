@@ -63,6 +63,12 @@ Reference byTitle(const AppState &state, const QString &title)
     qFatal("no reference titled %s", qPrintable(title));
 }
 
+// The rows of refs the undo journal keeps.
+qint64 keptRows()
+{
+    return queryNumber(u"SELECT count(*) FROM temp.undo_refs"_s);
+}
+
 // A library on disk and in memory, ready for a change.
 struct Fixture
 {
@@ -161,6 +167,38 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(UndoExpiredError, awaitTask(fixture.state.undo(second)));
         QCOMPARE(readTables(), afterUndo);
         QCOMPARE(fixture.state.totalCount(), 3);
+    }
+
+    // The offer to take a change back went unused: the rows kept for it (every row, after a
+    // reset) are let go, and the change can no longer be taken back.
+    void aDroppedUndoLetsGoOfWhatItKept()
+    {
+        Fixture fixture;
+        const UndoToken token = awaitTask(fixture.state.resetToDefaults());
+        QCOMPARE(keptRows(), 4);
+        awaitTask(fixture.state.dropUndo(token));
+        QCOMPARE(keptRows(), 0);
+        QVERIFY_THROWS_EXCEPTION(UndoExpiredError, awaitTask(fixture.state.undo(token)));
+    }
+
+    // Dropping an older offer, even while a later change is still on its way to the database,
+    // leaves the later change's journal as it is.
+    void droppingAnOlderUndoLeavesALaterChange()
+    {
+        Fixture fixture;
+        DatabaseService &database = DatabaseService::instance();
+        const UndoToken first = awaitTask(database.deleteReference(byTitle(fixture.state, u"alpha"_s).id()));
+        QCoro::Task<UndoToken> later = database.deleteReference(byTitle(fixture.state, u"beta"_s).id());
+        awaitTask(database.dropUndo(first));
+        const UndoToken second = awaitTask(std::move(later));
+        QCOMPARE(keptRows(), 1);
+        const Tables afterBoth = readTables();
+        awaitTask(database.dropUndo(first)); // long gone: nothing happens
+        QCOMPARE(keptRows(), 1);
+        awaitTask(database.undo(second));
+        QVERIFY(readTables() != afterBoth);
+        QCOMPARE(queryNumber(u"SELECT count(*) FROM refs WHERE title = 'beta'"_s), 1);
+        QCOMPARE(queryNumber(u"SELECT count(*) FROM refs WHERE title = 'alpha'"_s), 0);
     }
 
     void backupBeforeEachDestructiveChange()

@@ -27,6 +27,23 @@ void executeSql(const QString &sql)
     awaitTask(executeTask(sql));
 }
 
+qint64 queryNumber(const QString &sql)
+{
+    auto database = awaitTask(DatabaseService::instance().database());
+    const QByteArray text = sql.toUtf8();
+    return database
+        ->run<qint64>([text](sqlite3 *connection) {
+            sqlite3_stmt *statement = nullptr;
+            qint64 number = -1;
+            if (sqlite3_prepare_v2(connection, text.constData(), -1, &statement, nullptr) == SQLITE_OK
+                && sqlite3_step(statement) == SQLITE_ROW)
+                number = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+            return number;
+        })
+        .result();
+}
+
 void refuseReadingTitles(bool refuse)
 {
     auto database = awaitTask(DatabaseService::instance().database());
