@@ -384,8 +384,7 @@ JournaledWork deleteCategoryAndReassignWork(
 }
 
 // Clears the journal of the change that returned `generation`, unless another change has begun
-// since (and written its own).
-// Only the temporary database is written: no lock on the file is taken.
+// since (and written its own). Only the temporary database is written: the file is not locked.
 std::function<void(sqlite3 *)> dropJournalWork(quint64 generation)
 {
     return [generation](sqlite3 *connection) {
