@@ -49,6 +49,19 @@ void useDatabaseIn(const QString &directory)
     DatabaseService::instance().resetForTesting();
 }
 
+// `AppState.bulkImport` of the library into the app's database in the current directory, through
+// reload and notification, against the SQLite baselines.
+void runBulkImportBench(
+    FigureReport &report, int runs, const QList<Reference> &library, double rawInsert, double rawRead)
+{
+    AppState state;
+    awaitTask(state.init());
+    report.check("bulk_import",
+        medianMs(
+            runs, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
+        1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
+}
+
 // The CSV figures, then the bookmark file figures, on `library` (the rows the baselines used).
 void runImportBenches(FigureReport &report, QList<Reference> library, double rawRead, const QString &dir)
 {
@@ -97,14 +110,7 @@ void benchLibrary(int n)
     releaseFreedMemory();
 
     useDatabaseIn(importDirectory);
-    {
-        AppState state;
-        awaitTask(state.init());
-        report.check("bulk_import",
-            medianMs(
-                longRuns, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
-            1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
-    }
+    runBulkImportBench(report, longRuns, library, rawInsert, rawRead);
     releaseFreedMemory();
 
     // A new AppState per run (tearing down the previous one is not part of init), then a change
@@ -229,14 +235,7 @@ void benchImports(int n)
     }
     releaseFreedMemory();
     useDatabaseIn(importDirectory);
-    {
-        AppState state;
-        awaitTask(state.init());
-        report.check("bulk_import",
-            medianMs(
-                runs, [&] { awaitTask(state.bulkImport(library)); }, [&] { awaitTask(state.resetToDefaults()); }),
-            1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
-    }
+    runBulkImportBench(report, runs, library, rawInsert, rawRead);
     releaseFreedMemory();
     runImportBenches(report, std::move(library), rawRead, dir.path());
     DatabaseService::instance().resetForTesting();

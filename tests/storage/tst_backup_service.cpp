@@ -3,6 +3,7 @@
 #include "storage/backup_rotation.h"
 #include "storage/backup_service.h"
 #include "storage/database_service.h"
+#include "storage/sqlite_statement.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 
@@ -79,16 +80,12 @@ QPair<qint64, qint64> pagesOf(const QString &path)
     sqlite3 *connection = nullptr;
     QPair<qint64, qint64> pages { -1, -1 };
     if (sqlite3_open_v2(path.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (auto [pragma, into] :
-            { std::pair { "PRAGMA page_count", &pages.first }, std::pair { "PRAGMA freelist_count", &pages.second } }) {
-            sqlite3_stmt *statement = nullptr;
-            sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr);
-            if (sqlite3_step(statement) == SQLITE_ROW)
-                *into = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
+        SqliteStatement count(connection, u"PRAGMA page_count"_s);
+        SqliteStatement free(connection, u"PRAGMA freelist_count"_s);
+        if (count.step() && free.step())
+            pages = { count.columnInt64(0), free.columnInt64(0) };
     }
-    sqlite3_close(connection);
+    sqlite3_close_v2(connection);
     return pages;
 }
 

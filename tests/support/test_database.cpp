@@ -2,6 +2,7 @@
 
 #include "await_task.h"
 #include "storage/database_service.h"
+#include "storage/sqlite_statement.h"
 
 #include <QCoro/QCoroFuture>
 #include <sqlite3.h>
@@ -30,16 +31,10 @@ void executeSql(const QString &sql)
 qint64 queryNumber(const QString &sql)
 {
     auto database = awaitTask(DatabaseService::instance().database());
-    const QByteArray text = sql.toUtf8();
     return database
-        ->run<qint64>([text](sqlite3 *connection) {
-            sqlite3_stmt *statement = nullptr;
-            qint64 number = -1;
-            if (sqlite3_prepare_v2(connection, text.constData(), -1, &statement, nullptr) == SQLITE_OK
-                && sqlite3_step(statement) == SQLITE_ROW)
-                number = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-            return number;
+        ->run<qint64>([sql](sqlite3 *connection) {
+            SqliteStatement statement(connection, sql);
+            return statement.step() ? statement.columnInt64(0) : qint64(-1);
         })
         .result();
 }
