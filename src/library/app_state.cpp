@@ -127,6 +127,20 @@ QCoro::Task<> AppState::toggleFavourite(Reference reference)
     notify();
 }
 
+QCoro::Task<QList<Reference>> AppState::wholeReferences() const
+{
+    QList<Reference> references = m_allReferences;
+    for (Reference &reference : references) {
+        if (!reference.isAbridged())
+            continue;
+        // Gone or unreadable since the last load: what memory holds is the best there is.
+        const ReferenceLoad whole = co_await m_database.loadWholeReference(reference.id());
+        if (!whole.references.isEmpty())
+            reference = whole.references.constFirst();
+    }
+    co_return references;
+}
+
 QCoro::Task<UndoToken> AppState::bulkImport(QList<Reference> references)
 {
     co_await BackupService::instance().backUp();

@@ -67,6 +67,9 @@ public:
     // What to tell the user about those rows once the window is up; empty when every row was read.
     [[nodiscard]] QString loadWarning() const;
     [[nodiscard]] const QList<Reference> &allReferences() const { return m_allReferences; }
+    // allReferences with every text whole (see Reference::isAbridged), read again from the file
+    // where memory holds only a start: what an export writes.
+    QCoro::Task<QList<Reference>> wholeReferences() const;
     [[nodiscard]] QList<Reference> filtered() const { return m_filtered->references(); }
     [[nodiscard]] ReferenceListModel *filteredModel() const { return m_filtered; }
     [[nodiscard]] ReferenceListModel *favouritesModel() const { return m_favourites; }

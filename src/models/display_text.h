@@ -7,7 +7,8 @@
 
 // Stored texts may be megabytes long, and laying out one such text blocks the window for seconds.
 // Views show at most `limit` characters of a field, cut with "…"; the whole text stays stored,
-// searched, exported and copied. In QML: DisplayText.cut(text).
+// exported and copied (and searched, up to what memory holds: see ReferenceRowReader::Texts).
+// In QML: DisplayText.cut(text).
 class DisplayText : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,9 @@ class DisplayText : public QObject
 
 public:
     static constexpr qsizetype limit = 4000;
+    // For a text shown in at most two lines: more than the widest window shows in them, and a
+    // quarter of the shaping that `limit` costs on every card that comes into view.
+    static constexpr qsizetype lineLimit = 1000;
     // Tags shown at most: each tag is a chip, and a chip costs far more than a character.
     static constexpr qsizetype tagLimit = 100;
 

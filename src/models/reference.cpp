@@ -89,6 +89,18 @@ Reference::Reference(qint64 sl, QString url, QString title, QString description,
     d = data;
 }
 
+Reference Reference::withAbridged(bool title, bool description) const
+{
+    if (d->titleAbridged == title && d->descriptionAbridged == description)
+        return *this;
+    auto *data = new Data(*d);
+    data->titleAbridged = title;
+    data->descriptionAbridged = description;
+    Reference marked;
+    marked.d = data;
+    return marked;
+}
+
 bool Reference::isYouTube() const
 {
     return LinkKind::isYouTube(d->url);

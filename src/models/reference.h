@@ -62,6 +62,16 @@ public:
     [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
     [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
 
+    // Whether memory holds only the start of the title or the description: a text far longer than
+    // anyone reads is read in part, and the whole stays in the file (see ReferenceRowReader).
+    // An update of the record leaves such a field as it is stored; an export reads it whole. A new
+    // record is never abridged.
+    [[nodiscard]] bool isTitleAbridged() const { return d->titleAbridged; }
+    [[nodiscard]] bool isDescriptionAbridged() const { return d->descriptionAbridged; }
+    [[nodiscard]] bool isAbridged() const { return d->titleAbridged || d->descriptionAbridged; }
+    // This record with those marks.
+    [[nodiscard]] Reference withAbridged(bool title, bool description) const;
+
     [[nodiscard]] bool isYouTube() const;
     [[nodiscard]] bool isGoogleMaps() const;
     [[nodiscard]] QString sourceType() const;
@@ -95,11 +105,14 @@ private:
         bool isFavourite = false;
         Timestamp createdAt;
         Timestamp updatedAt;
+        bool titleAbridged = false;
+        bool descriptionAbridged = false;
         bool operator==(const Data &other) const
         {
             return id == other.id && sl == other.sl && url == other.url && title == other.title
                 && description == other.description && category == other.category && tags == other.tags
-                && isFavourite == other.isFavourite && createdAt == other.createdAt && updatedAt == other.updatedAt;
+                && isFavourite == other.isFavourite && createdAt == other.createdAt && updatedAt == other.updatedAt
+                && titleAbridged == other.titleAbridged && descriptionAbridged == other.descriptionAbridged;
         }
     };
     QExplicitlySharedDataPointer<const Data> d;

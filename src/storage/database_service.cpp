@@ -166,11 +166,11 @@ std::function<int(sqlite3 *)> executeWork(
 }
 
 // Reads the row of refs with the given id, as readAllReferences reads each row.
-ReferenceLoad readOneReference(sqlite3 *connection, const QString &id)
+ReferenceLoad readOneReference(sqlite3 *connection, const QString &id, ReferenceRowReader::Texts texts)
 {
     SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs WHERE id = ?"));
     statement.bind(1, id);
-    const ReferenceRowReader reader(statement);
+    const ReferenceRowReader reader(statement, texts);
     ReferenceLoad load;
     QString problem;
     while (statement.step()) {
@@ -186,9 +186,9 @@ ReferenceLoad readOneReference(sqlite3 *connection, const QString &id)
 }
 
 // (Built outside the coroutine, as bulkInsertWork.)
-std::function<ReferenceLoad(sqlite3 *)> readOneReferenceWork(const QString &id)
+std::function<ReferenceLoad(sqlite3 *)> readOneReferenceWork(const QString &id, ReferenceRowReader::Texts texts)
 {
-    return [id](sqlite3 *connection) { return readOneReference(connection, id); };
+    return [id, texts](sqlite3 *connection) { return readOneReference(connection, id, texts); };
 }
 
 // One INSERT of the ten columns of refs in Reference::columnNames order; `conflict` says what
@@ -428,19 +428,28 @@ std::function<void(sqlite3 *)> insertReferenceWork(
     };
 }
 
-// Writes every field of `reference` to the row with its id.
+// Writes every field of `reference` to the row with its id, except a text of which it holds only
+// the start: that one stays as stored.
 std::function<void(sqlite3 *)> updateReferenceWork(
     const Reference &reference, const std::shared_ptr<SerialNumbers> &serials)
 {
     return [reference, serials](sqlite3 *connection) {
         const bool current = serials->isCurrent(connection);
         const std::optional<qint64> old = current ? integerSlOf(connection, reference.id()) : std::nullopt;
+        constexpr size_t kTitle = 3; // in Reference::columnNames order
+        constexpr size_t kDescription = 4;
+        const auto &columns = Reference::columnNames();
         QStringList assignments;
-        for (const QString &column : Reference::columnNames())
-            assignments.append(column + QStringLiteral(" = ?"));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const bool kept = (i == kTitle && reference.isTitleAbridged())
+                || (i == kDescription && reference.isDescriptionAbridged());
+            // Numbered placeholders: a kept column leaves its number bound but unused.
+            assignments.append(columns[i] + QStringLiteral(" = ")
+                + (kept ? columns[i] : QStringLiteral("?") + QString::number(i + 1)));
+        }
         SqliteStatement update(connection,
             QStringLiteral("UPDATE refs SET ") + assignments.join(QStringLiteral(", "))
-                + QStringLiteral(" WHERE id = ?"));
+                + QStringLiteral(" WHERE id = ?11"));
         bindReference(update, reference);
         update.bind(11, reference.id());
         update.run();
@@ -570,7 +579,13 @@ QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
 QCoro::Task<ReferenceLoad> DatabaseService::loadReference(QString id)
 {
     auto db = co_await database();
-    co_return co_await db->run<ReferenceLoad>(readOneReferenceWork(id));
+    co_return co_await db->run<ReferenceLoad>(readOneReferenceWork(id, ReferenceRowReader::Texts::Held));
+}
+
+QCoro::Task<ReferenceLoad> DatabaseService::loadWholeReference(QString id)
+{
+    auto db = co_await database();
+    co_return co_await db->run<ReferenceLoad>(readOneReferenceWork(id, ReferenceRowReader::Texts::Whole));
 }
 
 QCoro::Task<QList<Reference>> DatabaseService::getAllReferences()

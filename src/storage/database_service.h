@@ -69,6 +69,8 @@ public:
     // The row with this id read as loadReferences reads it: no reference when there is none, or
     // an unreadable one (counted, not remembered as left out).
     QCoro::Task<ReferenceLoad> loadReference(QString id);
+    // The same with every text whole, also those that loads hold only the start of.
+    QCoro::Task<ReferenceLoad> loadWholeReference(QString id);
     // The references of loadReferences alone.
     QCoro::Task<QList<Reference>> getAllReferences();
     QCoro::Task<> insertReference(Reference reference);

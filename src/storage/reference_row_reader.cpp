@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -57,10 +58,29 @@ QString kindOf(int type)
     }
 }
 
+// The first `bytes` of UTF-8 text or fewer, cut where a character starts.
+QString startOf(QByteArrayView text, qsizetype bytes)
+{
+    qsizetype end = bytes;
+    // Continuation bytes are 10xxxxxx.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return QString::fromUtf8(text.first(end));
+}
+
 // The value of one column in the kind Reference::fromRow reads, or nullopt when it has none.
-std::optional<QVariant> readValue(const SqliteStatement &statement, int index, int slot)
+// `abridged` is set when only the start of a long text was read.
+std::optional<QVariant> readValue(
+    const SqliteStatement &statement, int index, int slot, ReferenceRowReader::Texts texts, bool &abridged)
 {
     const int type = statement.columnType(index);
+    if ((slot == Title || slot == Description) && type == SQLITE_TEXT && texts == ReferenceRowReader::Texts::Held) {
+        const QByteArrayView text = statement.columnBytes(index);
+        if (text.size() > ReferenceRowReader::heldBytes) {
+            abridged = true;
+            return QVariant(startOf(text, ReferenceRowReader::heldBytes));
+        }
+    }
     switch (slot) {
     case Id:
         // Every later change finds the row by its id as text, so nothing else will do.
@@ -106,8 +126,9 @@ std::optional<QVariant> readValue(const SqliteStatement &statement, int index, i
 
 } // namespace
 
-ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement)
+ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement, Texts texts)
     : m_slots(statement.columnCount(), -1)
+    , m_texts(texts)
 {
     const auto &names = Reference::columnNames();
     for (size_t i = 0; i < m_slots.size(); ++i) {
@@ -137,12 +158,13 @@ bool ReferenceRowReader::categoryMissing(const SqliteStatement &statement) const
 std::optional<Reference> ReferenceRowReader::read(const SqliteStatement &statement, QString &problem) const
 {
     Reference::RowValues row;
+    std::array<bool, std::tuple_size_v<Reference::RowValues>> abridged {};
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const int slot = m_slots[i];
         if (slot < 0)
             continue;
         const int index = static_cast<int>(i);
-        std::optional<QVariant> value = readValue(statement, index, slot);
+        std::optional<QVariant> value = readValue(statement, index, slot, m_texts, abridged[slot]);
         if (!value) {
             const int type = statement.columnType(index);
             problem = QStringLiteral("column \"%1\" holds %2").arg(Reference::columnNames()[slot], kindOf(type));
@@ -158,5 +180,7 @@ std::optional<Reference> ReferenceRowReader::read(const SqliteStatement &stateme
         problem = QStringLiteral("it has no \"id\" column");
         return std::nullopt;
     }
-    return Reference::fromRow(row);
+    const Reference reference = Reference::fromRow(row);
+    return abridged[Title] || abridged[Description] ? reference.withAbridged(abridged[Title], abridged[Description])
+                                                    : reference;
 }

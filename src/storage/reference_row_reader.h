@@ -16,9 +16,16 @@ class SqliteStatement;
 class ReferenceRowReader
 {
 public:
+    // How much of a title or description to read. A text of megabytes (a pasted page, another
+    // program's data) costs seconds to convert, index and hold, and nobody reads that much in a
+    // card or a field: `Held` reads the first `heldBytes` of such a text and marks the record
+    // abridged (see Reference::isTitleAbridged); `Whole` reads everything, for an export.
+    enum class Texts { Held, Whole };
+    static constexpr qsizetype heldBytes = 64 * 1024;
+
     // Maps the statement's result columns to the record's; columns the record does not know are
     // skipped.
-    explicit ReferenceRowReader(const SqliteStatement &statement);
+    explicit ReferenceRowReader(const SqliteStatement &statement, Texts texts = Texts::Held);
 
     // The record of the statement's current row, or nullopt with `problem` saying which column
     // holds what.
@@ -33,6 +40,7 @@ public:
 
 private:
     std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1
+    Texts m_texts;
     int m_categoryColumn = -1;
     int m_slColumn = -1;
 };

@@ -184,7 +184,7 @@ Item {
                 Text {
                     objectName: "titleText"
                     width: parent.width
-                    text: card.title
+                    text: cardState.titleLines
                     textFormat: Text.PlainText
                     font: Theme.titleSmall
                     color: Theme.onSurface
@@ -196,7 +196,7 @@ Item {
                     objectName: "descriptionLine"
                     width: parent.width
                     visible: card.description.length > 0
-                    text: card.description
+                    text: cardState.descriptionLine
                     textFormat: Text.PlainText
                     font: Theme.bodySmall
                     color: Theme.textMuted

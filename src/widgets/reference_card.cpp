@@ -51,6 +51,8 @@ void ReferenceCardState::setReference(const Reference &reference)
     m_reference = reference;
     m_shownTitle = DisplayText::shown(reference.title());
     m_shownDescription = DisplayText::shown(reference.description());
+    m_titleLines = DisplayText::shown(m_shownTitle, DisplayText::lineLimit);
+    m_descriptionLine = DisplayText::shown(m_shownDescription, DisplayText::lineLimit);
     m_shownCategory = DisplayText::shown(reference.category());
     bool tagsCut = false;
     m_shownTags = DisplayText::shownTags(reference.tags(), &tagsCut);

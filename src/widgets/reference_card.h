@@ -26,6 +26,9 @@ class ReferenceCardState : public QObject
     // The texts the card lays out, cut to what a card can show (see DisplayText).
     Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY referenceChanged)
     Q_PROPERTY(QString shownDescription READ shownDescription NOTIFY referenceChanged)
+    // The same for the header's two lines of title and one of description (DisplayText::lineLimit).
+    Q_PROPERTY(QString titleLines READ titleLines NOTIFY referenceChanged)
+    Q_PROPERTY(QString descriptionLine READ descriptionLine NOTIFY referenceChanged)
     Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY referenceChanged)
     Q_PROPERTY(QStringList shownTags READ shownTags NOTIFY referenceChanged)
 
@@ -42,6 +45,8 @@ public:
     [[nodiscard]] QColor categoryColor() const { return m_categoryColor; }
     [[nodiscard]] const QString &shownTitle() const { return m_shownTitle; }
     [[nodiscard]] const QString &shownDescription() const { return m_shownDescription; }
+    [[nodiscard]] const QString &titleLines() const { return m_titleLines; }
+    [[nodiscard]] const QString &descriptionLine() const { return m_descriptionLine; }
     [[nodiscard]] const QString &shownCategory() const { return m_shownCategory; }
     [[nodiscard]] const QStringList &shownTags() const { return m_shownTags; }
 
@@ -74,6 +79,8 @@ private:
     Reference m_reference;
     QString m_shownTitle;
     QString m_shownDescription;
+    QString m_titleLines;
+    QString m_descriptionLine;
     QString m_shownCategory;
     QStringList m_shownTags;
     DialogRequest *m_deleteConfirm;

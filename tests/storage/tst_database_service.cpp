@@ -2,6 +2,7 @@
 #include "models/category_palette.h"
 #include "models/timestamp.h"
 #include "storage/database_service.h"
+#include "storage/reference_row_reader.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 
@@ -398,6 +399,50 @@ private Q_SLOTS:
         const ReferenceLoad none = awaitTask(db().loadReference(u"nobody"_s));
         QVERIFY(none.references.isEmpty());
         QCOMPARE(none.unreadable, 0);
+    }
+
+    // A text of megabytes is read in part: its start, cut between two characters, and a mark.
+    // The whole stays in the file, read whole on request, and a save of the record leaves it.
+    void aLongTextIsHeldInPartAndKeptWholeInTheFile()
+    {
+        TempWorkingDirectory dir;
+        // Two bytes a character in UTF-8, after the one of "T": the limit falls inside a character.
+        const QString title = u"T"_s + QString(u'\u00e9').repeated(ReferenceRowReader::heldBytes);
+        const QString description = QString(u'd').repeated(ReferenceRowReader::heldBytes + 1);
+        const QString shortDescription = QString(u'd').repeated(ReferenceRowReader::heldBytes);
+        awaitTask(db().bulkInsert({ Reference(0, u"https://a.org"_s, title, description, u"AI"_s, {}, false, u"long"_s),
+            Reference(0, u"https://b.org"_s, u"b"_s, shortDescription, u"AI"_s, {}, false, u"short"_s) }));
+
+        const QList<Reference> held = awaitTask(db().getAllReferences());
+        const Reference &abridged = held.at(0);
+        QVERIFY(abridged.isTitleAbridged() && abridged.isDescriptionAbridged());
+        QCOMPARE(abridged.title().toUtf8().size(), ReferenceRowReader::heldBytes - 1);
+        QVERIFY(title.startsWith(abridged.title()));
+        QCOMPARE(abridged.description(), shortDescription);
+        QVERIFY(!held.at(1).isAbridged());
+        QCOMPARE(held.at(1).description(), shortDescription);
+        QCOMPARE(awaitTask(db().loadReference(u"long"_s)).references, QList<Reference> { abridged });
+
+        const Reference whole = awaitTask(db().loadWholeReference(u"long"_s)).references.value(0);
+        QVERIFY(!whole.isAbridged());
+        QCOMPARE(whole.title(), title);
+        QCOMPARE(whole.description(), description);
+
+        // Another field changed: the held texts are not written over the whole ones.
+        const auto changed = [&](const QString &newTitle, bool titleKept) {
+            return Reference(abridged.sl(), abridged.url(), newTitle, abridged.description(), u"Books"_s, {}, true,
+                abridged.id(), abridged.createdAt())
+                .withAbridged(titleKept, true);
+        };
+        awaitTask(db().updateReference(changed(abridged.title(), true)));
+        const QStringList keptBoth { u"Books"_s, QString::number(title.size()), QString::number(description.size()) };
+        QCOMPARE(readFile(u"SELECT category, length(title), length(description) FROM refs WHERE id = 'long'"_s),
+            QList<QStringList> { keptBoth });
+        // A title the user wrote anew is written; the description is still kept.
+        awaitTask(db().updateReference(changed(u"New"_s, false)));
+        const QStringList keptDescription { u"New"_s, QString::number(description.size()) };
+        QCOMPARE(readFile(u"SELECT title, length(description) FROM refs WHERE id = 'long'"_s),
+            QList<QStringList> { keptDescription });
     }
 
     void writeWaitsForAnOutsideReader()

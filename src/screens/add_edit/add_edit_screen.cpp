@@ -352,9 +352,14 @@ QCoro::Task<bool> AddEditScreenState::_save()
     const QString url = wholeText(m_urlText, m_wholeUrl).trimmed();
     const QString title = wholeText(m_titleText, m_wholeTitle).trimmed();
     const QString description = wholeText(m_descriptionText, m_wholeDescription).trimmed();
+    // A text that memory holds only the start of, left as it was shown, stays as stored.
+    const bool titleKept = editing && m_editing->isTitleAbridged() && m_titleText == DisplayText::shown(m_wholeTitle);
+    const bool descriptionKept
+        = editing && m_editing->isDescriptionAbridged() && m_descriptionText == DisplayText::shown(m_wholeDescription);
     const Reference reference = editing
         ? Reference(m_editing->sl(), url, title, description, m_selectedCategory, wholeTags(), m_isFavourite,
             m_editing->id(), m_editing->createdAt())
+              .withAbridged(titleKept, descriptionKept)
         : Reference(0, url, title, description, m_selectedCategory, wholeTags(), m_isFavourite,
             m_newId.isEmpty() ? std::nullopt : std::optional<QString>(m_newId));
     if (!editing)

@@ -143,8 +143,11 @@ QCoro::Task<> BookmarkTransferState::_exportBookmarks()
     QStringList categoryOrder;
     for (const auto &[name, count] : m_appState->getCategoryCounts())
         categoryOrder.append(name);
+    QList<Reference> references = co_await m_appState->wholeReferences();
+    if (!guard.alive())
+        co_return;
     const BookmarkService::FileResult exported
-        = co_await BookmarkService::instance().exportAndReveal(m_appState->allReferences(), categoryOrder);
+        = co_await BookmarkService::instance().exportAndReveal(std::move(references), categoryOrder);
     if (!exported.ok())
         qCWarning(lcCsv, "Bookmark export: %s", qUtf8Printable(exported.failure));
     if (!guard.alive())

@@ -122,7 +122,9 @@ QCoro::Task<> SettingsScreenState::_exportCsv()
     const FlowGuard guard { this };
     setBusy(m_exporting, true);
     // The whole library in loaded order, whatever the dashboard filters show.
-    QList<Reference> references = m_appState->allReferences();
+    QList<Reference> references = co_await m_appState->wholeReferences();
+    if (!guard.alive())
+        co_return;
     const CsvService::FileResult exported = co_await CsvService::instance().shareExport(std::move(references));
     if (!exported.ok())
         qCWarning(lcCsv, "Export failed: %s", qUtf8Printable(exported.failure));

@@ -5,6 +5,7 @@
 #include "models/display_text.h"
 #include "screens/add_edit/add_edit_screen.h"
 #include "storage/database_service.h"
+#include "storage/reference_row_reader.h"
 #include "stub_http_server.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
@@ -270,9 +271,12 @@ private Q_SLOTS:
         QStringList manyTags;
         for (int i = 0; i < 2 * DisplayText::tagLimit; ++i)
             manyTags.append(u"tag"_s + QString::number(i));
-        awaitTask(m_appState->bulkImport({ Reference(0, u"https://example.com/"_s + huge, u"T"_s + huge, u"D"_s + huge,
-            u"Music"_s, manyTags.join(u", "_s), false, u"huge-id"_s) }));
+        // Title and description beyond what memory holds of them.
+        const QString longer = QString(u'y').repeated(ReferenceRowReader::heldBytes);
+        awaitTask(m_appState->bulkImport({ Reference(0, u"https://example.com/"_s + huge, u"T"_s + longer,
+            u"D"_s + longer, u"Music"_s, manyTags.join(u", "_s), false, u"huge-id"_s) }));
         const Reference stored = m_appState->allReferences().value(0);
+        QVERIFY(stored.isTitleAbridged() && stored.isDescriptionAbridged());
 
         auto state = newState(QVariant::fromValue(stored));
         for (const QString &shown : { state->urlText(), state->titleText(), state->descriptionText() }) {
@@ -292,6 +296,10 @@ private Q_SLOTS:
         QCOMPARE(saved.url(), stored.url());
         QCOMPARE(saved.description(), stored.description());
         QCOMPARE(saved.tags(), stored.tags());
+        const Reference inFile
+            = awaitTask(DatabaseService::instance().loadWholeReference(u"huge-id"_s)).references.value(0);
+        QCOMPARE(inFile.title(), editTitle ? u"Short now"_s : u"T"_s + longer);
+        QCOMPARE(inFile.description(), u"D"_s + longer);
     }
 
     // A failed save keeps the page and what was entered, says why, and allows another try.

@@ -1,10 +1,13 @@
 #include "await_task.h"
+#include "bookmarks/bookmark_file_reader.h"
 #include "csv/csv_service.h"
 #include "fake_platform.h"
 #include "library/app_state.h"
 #include "reference_fields.h"
+#include "screens/settings/bookmark_transfer_state.h"
 #include "screens/settings/settings_screen.h"
 #include "storage/database_service.h"
+#include "storage/reference_row_reader.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
 #include "ui/toast.h"
@@ -120,6 +123,38 @@ private Q_SLOTS:
         const CsvService::ImportResult read = CsvService::readReferences(file.readAll());
         QCOMPARE(read.outcome, CsvService::ImportResult::Outcome::Imported);
         QCOMPARE(csvFields(read.references), csvFields(m_appState->allReferences()));
+    }
+
+    // Texts that memory holds only the start of go out whole, in either format.
+    void exportsWriteLongTextsWhole()
+    {
+        const QString title = QString(u'L').repeated(ReferenceRowReader::heldBytes + 10);
+        const QString description = QString(u'D').repeated(ReferenceRowReader::heldBytes + 20);
+        awaitTask(m_appState->bulkImport(
+            { Reference(0, u"https://example.com/long"_s, title, description, u"Books"_s, {}, false) }));
+        QVERIFY(m_appState->allReferences().last().isAbridged());
+        BookmarkTransferState bookmarks;
+        bookmarks.setAppState(m_appState.get());
+
+        m_state->exportCsv();
+        waitForIdle(*m_state);
+        bookmarks.exportBookmarks();
+        QTRY_VERIFY_WITH_TIMEOUT(!bookmarks.exporting(), 20000);
+        QCOMPARE(m_platform->shareSheet->calls.size(), 2);
+        QFile csv(m_platform->shareSheet->calls.at(0).first);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QFile html(m_platform->shareSheet->calls.at(1).first);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QList<Reference> fromCsv = CsvService::readReferences(csv.readAll()).references;
+        const QList<Reference> fromHtml = BookmarkFileReader::read(html.readAll(), {}, 1, Timestamp::now()).references;
+        for (const QList<Reference> &written : { fromCsv, fromHtml }) {
+            QCOMPARE(written.size(), 4);
+            const auto whole = std::find_if(written.cbegin(), written.cend(),
+                [](const Reference &reference) { return reference.url() == u"https://example.com/long"_s; });
+            QVERIFY(whole != written.cend());
+            QCOMPARE(whole->title(), title);
+            QCOMPARE(whole->description(), description);
+        }
     }
 
     void exportThenImportRoundTrips()
