@@ -84,13 +84,16 @@ public:
         return done();
     }
 
-    // The figures as name_cpu_median, name_cpu_worst (held to 16 ms), name_wall_median and
-    // name_wall_worst; the statements are returned.
-    long long report(FigureReport &report, const std::string &name) const
+    // The figures as name_cpu_median, name_cpu_worst (held to 16 ms when `budgeted`),
+    // name_wall_median and name_wall_worst; the statements are returned.
+    long long report(FigureReport &report, const std::string &name, bool budgeted = true) const
     {
         report.figure(name + "_cpu_median", m_cpu.median());
-        report.check(
-            name + "_cpu_worst", m_cpu.worst(), report.forSize(16, 100), report.n() <= 100'000 ? "16 ms" : "100 ms");
+        if (budgeted)
+            report.check(name + "_cpu_worst", m_cpu.worst(), report.forSize(16, 100),
+                report.n() <= 100'000 ? "16 ms" : "100 ms");
+        else
+            report.figure(name + "_cpu_worst", m_cpu.worst());
         report.figure(name + "_wall_median", m_wall.median());
         report.figure(name + "_wall_worst", m_wall.worst());
         return m_statements;
@@ -192,6 +195,18 @@ void runTagWindowBench(FigureReport &report, AppWindow &app, DatabaseProbe &prob
         filter.timed([&] { state.setTagFilter(QString()); });
     }
     statements += filter.report(report, "tag_filter");
+
+    // Page by page down the dashboard's list and back up, with the keys a user pages with: the
+    // list makes the cards that come into view as it goes.
+    if (QQuickItem *list = item(app, "dashboardList")) {
+        FrameTimer scroll(app, probe);
+        scroll.untimed([&] { list->forceActiveFocus(Qt::TabFocusReason); });
+        for (const Qt::Key key : { Qt::Key_PageDown, Qt::Key_PageUp }) {
+            for (int page = 0; page < 15; ++page)
+                scroll.timed([&] { QTest::keyClick(app.window(), key); });
+        }
+        statements += scroll.report(report, "scroll_page", false);
+    }
     report.check("tag_db_statements", double(statements), 0, "0 statements", "statements");
 }
 

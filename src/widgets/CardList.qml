@@ -35,6 +35,10 @@ ListView {
     clip: true
     spacing: 10
     keyNavigationEnabled: false
+    // Only the cards in view: every card that exists takes the new reference at its row when the
+    // list changes (a key in the search, a filter), and cards kept beyond the view made that cost
+    // half again as much. Paging makes the cards that come into view instead.
+    cacheBuffer: 0
     currentIndex: -1
 
     ScrollBar.vertical: ScrollBar {}

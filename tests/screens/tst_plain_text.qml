@@ -107,12 +107,18 @@ TestCase {
         compare(fetched, [], what + ": a stored image address was fetched")
     }
     function cardWithTitle(list, title) {
-        for (var i = 0; i < list.count; ++i) {
-            var card = list.itemAtIndex(i)
-            if (card && card.reference.title.indexOf(title) === 0)
-                return card
-        }
-        fail("no card " + title)
+        var found = null
+        // Scrolled to, as a user would: the list makes only the cards in view, once it is laid out.
+        tryVerify(function() {
+            for (var i = 0; i < list.count && !found; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                var card = list.itemAtIndex(i)
+                if (card && card.reference.title.indexOf(title) === 0)
+                    found = card
+            }
+            return found !== null
+        }, 5000, "no card " + title)
+        return found
     }
     function openDialog(dialog) {
         tryVerify(function() { return dialog && dialog.opened })
