@@ -130,13 +130,14 @@ QCoro::Task<> AppState::toggleFavourite(Reference reference)
 QCoro::Task<QList<Reference>> AppState::wholeReferences() const
 {
     QList<Reference> references = m_allReferences;
-    for (Reference &reference : references) {
-        if (!reference.isAbridged())
+    // Read without detaching: the list is copied only where a record is replaced.
+    for (qsizetype row = 0; row < references.size(); ++row) {
+        if (!std::as_const(references)[row].isAbridged())
             continue;
         // Gone or unreadable since the last load: what memory holds is the best there is.
-        const ReferenceLoad whole = co_await m_database.loadWholeReference(reference.id());
+        const ReferenceLoad whole = co_await m_database.loadWholeReference(std::as_const(references)[row].id());
         if (!whole.references.isEmpty())
-            reference = whole.references.constFirst();
+            references[row] = whole.references.constFirst();
     }
     co_return references;
 }

@@ -84,7 +84,12 @@ void AddEditScreenState::showDescription(const QString &text)
 
 QString AddEditScreenState::wholeText(const QString &shown, const QString &whole)
 {
-    return shown == DisplayText::shown(whole) ? whole : shown;
+    return leftAsShown(shown, whole) ? whole : shown;
+}
+
+bool AddEditScreenState::leftAsShown(const QString &shown, const QString &whole)
+{
+    return shown == DisplayText::shown(whole);
 }
 
 QString AddEditScreenState::wholeTags() const
@@ -353,9 +358,9 @@ QCoro::Task<bool> AddEditScreenState::_save()
     const QString title = wholeText(m_titleText, m_wholeTitle).trimmed();
     const QString description = wholeText(m_descriptionText, m_wholeDescription).trimmed();
     // A text that memory holds only the start of, left as it was shown, stays as stored.
-    const bool titleKept = editing && m_editing->isTitleAbridged() && m_titleText == DisplayText::shown(m_wholeTitle);
+    const bool titleKept = editing && m_editing->isTitleAbridged() && leftAsShown(m_titleText, m_wholeTitle);
     const bool descriptionKept
-        = editing && m_editing->isDescriptionAbridged() && m_descriptionText == DisplayText::shown(m_wholeDescription);
+        = editing && m_editing->isDescriptionAbridged() && leftAsShown(m_descriptionText, m_wholeDescription);
     const Reference reference = editing
         ? Reference(m_editing->sl(), url, title, description, m_selectedCategory, wholeTags(), m_isFavourite,
             m_editing->id(), m_editing->createdAt())

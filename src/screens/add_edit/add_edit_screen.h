@@ -112,6 +112,8 @@ private:
     void showTitle(const QString &text);
     void showDescription(const QString &text);
     [[nodiscard]] static QString wholeText(const QString &shown, const QString &whole);
+    // Whether the field still shows `whole` as it was put there.
+    [[nodiscard]] static bool leftAsShown(const QString &shown, const QString &whole);
     [[nodiscard]] QString wholeTags() const;
 
     QPointer<AppState> m_appState;
