@@ -243,6 +243,25 @@ void benchImports(int n)
     report.summary();
 }
 
+// Only the start-up figures and the read baseline they are held to: the quick run while working
+// on the start.
+void benchStartup(int n)
+{
+    FigureReport report(n);
+    QTemporaryDir dir;
+    const QString appDirectory = dir.filePath(QStringLiteral("app"));
+    const QString emptyDirectory = dir.filePath(QStringLiteral("empty"));
+    for (const QString &directory : { appDirectory, emptyDirectory })
+        QDir().mkpath(directory);
+    const QString path = AppDatabase::create(appDirectory, LibraryGenerator::generate(n));
+    AppDatabase::create(emptyDirectory);
+    const double rawRead = medianMs(n > 100'000 ? 3 : 7, [&] { (void)RawSqlite::read(path); });
+    report.figure("raw_sqlite_read", rawRead);
+    releaseFreedMemory();
+    runStartupBench(report, appDirectory, emptyDirectory, rawRead);
+    report.summary();
+}
+
 void benchHugeFields(int fieldMegabytes)
 {
     FigureReport report(100);
@@ -289,6 +308,11 @@ int main(int argc, char *argv[])
     // "imports <n>": only the import and export figures at that size.
     if (arguments.size() == 3 && arguments[1] == QLatin1String("imports")) {
         benchImports(arguments[2].toInt());
+        return 0;
+    }
+    // "startup <n>": only the start-up figures at that size.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("startup")) {
+        benchStartup(arguments[2].toInt());
         return 0;
     }
     // "huge [megabytes]": only the start with huge fields (1 million characters per field by default).

@@ -53,22 +53,28 @@ const char *findBytes(const char *haystack, qsizetype length, const char *needle
 }
 
 // Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
-// lowered in place without temporaries.
+// lowered in place without temporaries; both loops run without a branch per character, so the
+// compiler does them many characters at a time.
 void appendLowered(QByteArray &buffer, const QString &field)
 {
-    const qsizetype start = buffer.size();
-    buffer.resize(start + field.size() + 1);
-    char *out = buffer.data() + start;
-    for (const QChar c : field) {
-        const char16_t unit = c.unicode();
-        if (unit >= 0x80) {
-            buffer.resize(start);
-            buffer.append(field.toLower().toUtf8()).append('\0');
-            return;
-        }
-        *out++ = static_cast<char>(unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit);
+    const auto *units = reinterpret_cast<const char16_t *>(field.constData());
+    const qsizetype size = field.size();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        all |= units[i];
+    if (all >= 0x80) {
+        buffer.append(field.toLower().toUtf8()).append('\0');
+        return;
     }
-    *out = '\0';
+    const qsizetype start = buffer.size();
+    buffer.resize(start + size + 1);
+    char *out = buffer.data() + start;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        const bool upper = static_cast<char16_t>(unit - u'A') < 26;
+        out[i] = static_cast<char>(unit + (upper ? u'a' - u'A' : 0));
+    }
+    out[size] = '\0';
 }
 
 } // namespace

@@ -29,7 +29,14 @@ bool containsAny(QStringView text, std::initializer_list<const char16_t *> needl
 
 bool LinkKind::isYouTube(QStringView url)
 {
-    return containsAny(url, { kYouTubeShortHost, kYouTubeDomain });
+    // Both names start with "youtu": one search finds each place either may be, for every link of
+    // a library being loaded.
+    for (qsizetype at = url.indexOf(u"youtu"); at >= 0; at = url.indexOf(u"youtu", at + 1)) {
+        const QStringView rest = url.mid(at);
+        if (rest.startsWith(QStringView(kYouTubeShortHost)) || rest.startsWith(QStringView(kYouTubeDomain)))
+            return true;
+    }
+    return false;
 }
 
 bool LinkKind::isGoogleMaps(QStringView url)

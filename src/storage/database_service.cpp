@@ -165,6 +165,18 @@ std::function<int(sqlite3 *)> executeWork(
     };
 }
 
+// Queues `work` on the database thread as soon as `opening` gives the database, from that thread.
+// (Outside the coroutines: GCC 12 mishandles some lambdas made inside one.)
+QFuture<ReferenceLoad> runOnceOpen(
+    const QFuture<std::shared_ptr<SqliteDatabase>> &opening, std::function<ReferenceLoad(sqlite3 *)> work)
+{
+    auto queue = [work = std::move(work)](
+                     const std::shared_ptr<SqliteDatabase> &opened) { return opened->run<ReferenceLoad>(work); };
+    // A QFuture is a handle on shared state: the copy continues the same open.
+    QFuture<std::shared_ptr<SqliteDatabase>> open = opening;
+    return open.then(QtFuture::Launch::Sync, std::move(queue)).unwrap();
+}
+
 // Reads the row of refs with the given id, as readAllReferences reads each row.
 ReferenceLoad readOneReference(sqlite3 *connection, const QString &id, ReferenceRowReader::Texts texts)
 {
@@ -497,6 +509,7 @@ void DatabaseService::finishWrites()
 void DatabaseService::resetForTesting()
 {
     m_database.reset();
+    m_serials.reset();
     forgetUndo();
 }
 
@@ -508,8 +521,10 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::database()
     co_return co_await _initDb();
 }
 
-QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
+QFuture<std::shared_ptr<SqliteDatabase>> DatabaseService::_open()
 {
+    if (!m_serials)
+        m_serials = std::make_shared<SerialNumbers>();
     SqliteDatabase::OpenOptions options;
     options.version = 1;
     options.onCreate = _onCreate;
@@ -522,11 +537,15 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
         SqliteStatement(connection, kCreateUnread).run();
         UndoJournal::prepare(connection);
     };
-    auto opened = co_await SqliteDatabase::openDatabase(databasePath(), options);
-    if (!m_database) {
+    // Every call while the file opens shares the one open.
+    return SqliteDatabase::openDatabase(databasePath(), options);
+}
+
+QCoro::Task<std::shared_ptr<SqliteDatabase>> DatabaseService::_initDb()
+{
+    auto opened = co_await _open();
+    if (!m_database)
         m_database = opened;
-        m_serials = std::make_shared<SerialNumbers>();
-    }
     co_return std::shared_ptr<SqliteDatabase>(m_database);
 }
 
@@ -572,6 +591,23 @@ void DatabaseService::_onCreate(sqlite3 *connection)
 
 QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
 {
+    // The first read is queued on the database thread the moment the file is open, by that thread
+    // itself: this thread's event loop may not turn for a while (at start-up it is making the window).
+    // An open takes one such read; any other waits for the open here.
+    if (!m_database && !m_readQueuedOnOpen) {
+        m_readQueuedOnOpen = true;
+        QFuture<std::shared_ptr<SqliteDatabase>> opening = _open();
+        ReferenceLoad load;
+        try {
+            load = co_await runOnceOpen(opening, readAllReferencesWork(m_serials));
+        } catch (...) {
+            m_readQueuedOnOpen = false;
+            throw;
+        }
+        m_readQueuedOnOpen = false;
+        co_await database();
+        co_return load;
+    }
     auto db = co_await database();
     co_return co_await db->run<ReferenceLoad>(readAllReferencesWork(m_serials));
 }

@@ -119,6 +119,8 @@ public:
 
 private:
     DatabaseService() = default;
+    // Opens the file on the database thread, or joins the open under way.
+    QFuture<std::shared_ptr<SqliteDatabase>> _open();
     QCoro::Task<std::shared_ptr<SqliteDatabase>> _initDb();
     // Creates both tables and the seed rows of a new file, inside the open transaction.
     static void _onCreate(sqlite3 *connection);
@@ -126,6 +128,8 @@ private:
     UndoToken nextUndoToken() { return ++m_lastToken; }
 
     std::shared_ptr<SqliteDatabase> m_database;
+    // A read waits on the open under way (a future takes one such continuation).
+    bool m_readQueuedOnOpen = false;
     // Used on the database thread only, by the work the operations hand to it.
     std::shared_ptr<SerialNumbers> m_serials;
     // The change the journal describes, and the last token given.

@@ -126,6 +126,31 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(db().database()).get(), a.get());
     }
 
+    // At start-up this thread is busy making the window: the first read must not wait for its
+    // event loop to turn once the file is open.
+    void theFirstReadIsQueuedWithoutThisThreadsEventLoop()
+    {
+        TempWorkingDirectory dir; // a file not opened yet
+        QCoro::Task<ReferenceLoad> reading = db().loadReferences();
+        // Blocking waits only: the open, then a step queued behind whatever the database thread
+        // queued itself by then. One turn of the loop then only delivers the read.
+        auto opening = SqliteDatabase::openDatabase(DatabaseService::databasePath(), {});
+        opening.waitForFinished();
+        opening.result()->run<void>(std::function<void(sqlite3 *)>([](sqlite3 *) {})).waitForFinished();
+        QCoreApplication::processEvents();
+        QVERIFY(reading.isReady());
+        QVERIFY(awaitTask(std::move(reading)).references.isEmpty());
+    }
+
+    void twoReadsBeforeOpenBothFinish()
+    {
+        TempWorkingDirectory dir;
+        auto first = db().loadReferences();
+        auto second = db().loadReferences();
+        QVERIFY(awaitTask(std::move(first)).references.isEmpty());
+        QVERIFY(awaitTask(std::move(second)).references.isEmpty());
+    }
+
     void statementsRunInIssueOrder()
     {
         TempWorkingDirectory dir;
