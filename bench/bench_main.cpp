@@ -16,6 +16,7 @@
 #include "figure_report.h"
 #include "library/app_state.h"
 #include "library_generator.h"
+#include "platform/memory_tuning.h"
 #include "platform/platform.h"
 #include "qml_modules.h"
 #include "raw_sqlite.h"
@@ -198,6 +199,15 @@ void benchKeys(int n)
     });
 }
 
+// Only the write figures, in the window: the quick run while working on what a write costs.
+void benchWrites(int n)
+{
+    benchInWindow(n, [](FigureReport &report, AppWindow &app) {
+        DatabaseProbe probe;
+        runWriteBench(report, app, probe);
+    });
+}
+
 // Only the tag figures: the query alone, then keys into the tags field and tag filter changes in
 // the window.
 void benchTags(int n)
@@ -279,6 +289,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Set up as main.cpp sets up the app, for the window made in this process.
+    Platform::mapLargeAllocations();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nookmark"));
     QApplication::setOrganizationName(QStringLiteral("Nookmark"));
@@ -298,6 +309,11 @@ int main(int argc, char *argv[])
     // "keys <n>": only the keystroke and view-change figures at that size.
     if (arguments.size() == 3 && arguments[1] == QLatin1String("keys")) {
         benchKeys(arguments[2].toInt());
+        return 0;
+    }
+    // "writes <n>": only the write figures at that size.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("writes")) {
+        benchWrites(arguments[2].toInt());
         return 0;
     }
     // "tags <n>": only the tag figures at that size.

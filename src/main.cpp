@@ -3,6 +3,7 @@
 #include "models/app_identity.h"
 #include "models/log.h"
 #include "platform/app_icon.h"
+#include "platform/memory_tuning.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "qml_modules.h"
@@ -42,6 +43,7 @@ void raiseWindows(const QQmlApplicationEngine &engine, const QString &activation
 
 int main(int argc, char *argv[])
 {
+    Platform::mapLargeAllocations();
     // The X11 window class names the desktop file, as the Wayland app id does.
     if (qEnvironmentVariableIsEmpty("RESOURCE_NAME"))
         qputenv("RESOURCE_NAME", AppIdentity::applicationId().toUtf8());

@@ -12,6 +12,24 @@
 #include <optional>
 #include <vector>
 
+// What the index keeps of each reference (LibraryIndex's own).
+struct LibraryIndexEntry
+{
+    Reference reference;
+    QString lowerTitle; // made when equal title keys need it (null until then)
+    quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
+    qint64 created = 0;
+    int category = 0; // index into m_categoryNames
+    bool youTube = false;
+    bool favourite = false;
+    bool categoryMissing = false;
+    QList<int> tags; // ids into m_tagNames, each once
+};
+
+// Entries move as plain memory, so that the list of a hundred thousand grows or closes a gap
+// (a reference added or deleted) without moving each one.
+Q_DECLARE_TYPEINFO(LibraryIndexEntry, Q_RELOCATABLE_TYPE);
+
 // What filtering and sorting need of each reference, computed once when the library loads and
 // kept up to date by each change of one reference: the search text, sort keys, interned
 // categories, the statistics and the category counts, and the whole library's order under each
@@ -77,18 +95,7 @@ public:
         const QString &typed, const QStringList &present, qsizetype limit) const;
 
 private:
-    struct Entry
-    {
-        Reference reference;
-        QString lowerTitle; // made when equal title keys need it (null until then)
-        quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
-        qint64 created = 0;
-        int category = 0; // index into m_categoryNames
-        bool youTube = false;
-        bool favourite = false;
-        bool categoryMissing = false;
-        std::vector<int> tags; // ids into m_tagNames, each once
-    };
+    using Entry = LibraryIndexEntry;
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
 
     [[nodiscard]] static Entry makeEntry(const Reference &reference);

@@ -118,6 +118,9 @@ private:
     QExplicitlySharedDataPointer<const Data> d;
 };
 
+// One shared pointer: a list of records grows, or closes a gap, by moving memory.
+Q_DECLARE_TYPEINFO(Reference, Q_RELOCATABLE_TYPE);
+
 Q_DECLARE_METATYPE(Reference)
 
 // Random version-4 UUID text from a cryptographically secure source.

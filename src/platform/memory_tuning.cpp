@@ -1,0 +1,19 @@
+#include "platform/memory_tuning.h"
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
+
+namespace Platform {
+
+void mapLargeAllocations()
+{
+#if defined(M_MMAP_THRESHOLD)
+    // Fixed, so that the C library no longer raises it after each large block is freed (which
+    // sends the next ones to the heap, where growing one means a copy).
+    constexpr int kLargeBlockBytes = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
+
+} // namespace Platform

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace Platform {
+
+// Large blocks (a library's lists, its search text: megabytes each) are mapped from the system one
+// by one instead of carved from the heap. A list that grows is then remapped in place instead of
+// copied into fresh pages (adding one reference to a hundred thousand took 12 ms for that), and a
+// block freed goes back to the system at once. Called first thing in main.
+void mapLargeAllocations();
+
+} // namespace Platform
