@@ -10,8 +10,9 @@ void mapLargeAllocations()
 {
 #if defined(M_MMAP_THRESHOLD)
     // Fixed, so that the C library no longer raises it after each large block is freed (which
-    // sends the next ones to the heap, where growing one means a copy).
-    constexpr int kLargeBlockBytes = 1 << 20;
+    // sends the next ones to the heap, where growing one means a copy). Not lower: blocks of a
+    // megabyte or two come and go with every keystroke, and mapping each costs more than the heap.
+    constexpr int kLargeBlockBytes = 4 << 20;
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
 #endif
 }

@@ -2,7 +2,7 @@
 
 namespace Platform {
 
-// Large blocks (a library's lists, its search text: megabytes each) are mapped from the system one
+// Large blocks (from 4 MB: the index of a library of 100,000 takes 8) are mapped from the system one
 // by one instead of carved from the heap. A list that grows is then remapped in place instead of
 // copied into fresh pages (adding one reference to a hundred thousand took 12 ms for that), and a
 // block freed goes back to the system at once. Called first thing in main.
