@@ -58,8 +58,8 @@ private Q_SLOTS:
         QTest::addRow("youtube short") << QStringLiteral("https://youtu.be/abc") << QStringLiteral("youtube") << true;
         QTest::addRow("youtube watch") << QStringLiteral("https://www.youtube.com/watch?v=x")
                                        << QStringLiteral("youtube") << true;
-        QTest::addRow("a name that only starts alike") << QStringLiteral("https://youtubers.example/a")
-                                                       << QStringLiteral("web") << false;
+        QTest::addRow("a name that only starts alike")
+            << QStringLiteral("https://youtubers.example/a") << QStringLiteral("web") << false;
         QTest::addRow("the name after one that starts alike")
             << QStringLiteral("https://youtuber.example/?via=youtu.be/x") << QStringLiteral("youtube") << true;
         QTest::addRow("capitals") << QStringLiteral("HTTPS://WWW.YOUTUBE.COM/WATCH") << QStringLiteral("web") << false;
