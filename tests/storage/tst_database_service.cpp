@@ -132,11 +132,15 @@ private Q_SLOTS:
     {
         TempWorkingDirectory dir; // a file not opened yet
         QCoro::Task<ReferenceLoad> reading = db().loadReferences();
-        // Blocking waits only: the open, then a step queued behind whatever the database thread
-        // queued itself by then. One turn of the loop then only delivers the read.
+        // Blocking waits only: the open, then two steps on the database thread, one after the
+        // other. The open's whole task, and whatever it queued, ran before the first step did
+        // (the waiting for the open may end while that task still runs), so the second step comes
+        // after the read. One turn of the loop then only delivers the read.
         auto opening = SqliteDatabase::openDatabase(DatabaseService::databasePath(), {});
         opening.waitForFinished();
-        opening.result()->run<void>(std::function<void(sqlite3 *)>([](sqlite3 *) {})).waitForFinished();
+        const std::function<void(sqlite3 *)> step = [](sqlite3 *) {};
+        opening.result()->run<void>(step).waitForFinished();
+        opening.result()->run<void>(step).waitForFinished();
         QCoreApplication::processEvents();
         QVERIFY(reading.isReady());
         QVERIFY(awaitTask(std::move(reading)).references.isEmpty());
