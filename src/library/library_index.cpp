@@ -85,6 +85,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     // the sort orders stay valid except for keys that a changed row touches.
     bool sameLayout = library.size() == m_entries.size();
     SortKeys stale {};
+    const size_t tagsBefore = m_tagsByLowerName.size();
+    m_rebuilding = true;
     QHash<QString, qsizetype> previous;
     const auto oldRowOf = [&](qsizetype row, const QString &id) -> qsizetype {
         if (row < m_entries.size() && m_entries.at(row).reference.id() == id)
@@ -144,6 +146,9 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
         count(entry, 1);
     }
 
+    m_rebuilding = false;
+    if (m_tagNames.size() != static_cast<qsizetype>(tagsBefore))
+        sortTagsByLowerName();
     m_entries = std::move(entries);
     m_idHashes = std::move(idHashes);
     m_favourites = std::move(favourites);
@@ -183,8 +188,21 @@ int LibraryIndex::internTag(const QString &tag)
         m_lowerTagText.append(lower).append(kTagEnd);
         m_tagCounts.push_back(0);
         m_tagFolded.push_back(*folded);
+        if (!m_rebuilding) {
+            const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), lower,
+                [this](int each, const QString &name) { return lowerTagName(each) < name; });
+            m_tagsByLowerName.insert(at, *id);
+        }
     }
     return *id;
+}
+
+void LibraryIndex::sortTagsByLowerName()
+{
+    m_tagsByLowerName.resize(static_cast<size_t>(m_tagNames.size()));
+    std::iota(m_tagsByLowerName.begin(), m_tagsByLowerName.end(), 0);
+    std::sort(m_tagsByLowerName.begin(), m_tagsByLowerName.end(),
+        [this](int a, int b) { return lowerTagName(a) < lowerTagName(b); });
 }
 
 void LibraryIndex::indexTags(Entry &entry)
@@ -665,25 +683,37 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
         prefixes += prefix ? 1 : 0;
         matches.push_back({ prefix, static_cast<int>(id) });
     };
-    if (needle.contains(kTagEnd)) {
-        // Would match across names in the one text.
-        for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
-            if (const qsizetype at = lowerTagName(id).indexOf(needle); at >= 0)
-                consider(id, at == 0);
-        }
-    } else {
-        // The first hit in a name is its leftmost, so it tells whether the name starts with the
-        // text; the search goes on at the next name.
-        const QStringView text(m_lowerTagText);
-        const auto tagCount = static_cast<qsizetype>(m_tagStarts.size());
-        qsizetype id = 0;
-        for (qsizetype at = text.indexOf(needle); at >= 0;) {
-            while (id + 1 < tagCount && m_tagStarts[id + 1] <= at)
-                ++id;
-            consider(id, at == m_tagStarts[id]);
-            if (id + 1 >= tagCount)
-                break;
-            at = text.indexOf(needle, m_tagStarts[id + 1]);
+    // Names that start with the text come first, found in the sorted names: when there are enough
+    // of them, no name that only contains it can be shown, and the search of every name (a single
+    // letter is in most of them) is not needed.
+    const auto nameBefore = [this](int each, const QString &name) { return lowerTagName(each) < name; };
+    for (auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), needle, nameBefore);
+         at != m_tagsByLowerName.cend() && lowerTagName(*at).startsWith(needle); ++at)
+        consider(*at, true);
+    if (prefixes < limit) {
+        // Too few: every name is searched, those above again among them.
+        matches.clear();
+        prefixes = 0;
+        if (needle.contains(kTagEnd)) {
+            // Would match across names in the one text.
+            for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
+                if (const qsizetype at = lowerTagName(id).indexOf(needle); at >= 0)
+                    consider(id, at == 0);
+            }
+        } else {
+            // The first hit in a name is its leftmost, so it tells whether the name starts with the
+            // text; the search goes on at the next name.
+            const QStringView text(m_lowerTagText);
+            const auto tagCount = static_cast<qsizetype>(m_tagStarts.size());
+            qsizetype id = 0;
+            for (qsizetype at = text.indexOf(needle); at >= 0;) {
+                while (id + 1 < tagCount && m_tagStarts[id + 1] <= at)
+                    ++id;
+                consider(id, at == m_tagStarts[id]);
+                if (id + 1 >= tagCount)
+                    break;
+                at = text.indexOf(needle, m_tagStarts[id + 1]);
+            }
         }
     }
     const auto better = [this](const Match &a, const Match &b) {

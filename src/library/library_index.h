@@ -122,6 +122,7 @@ private:
     // The lower-cased name of a tag id, in m_lowerTagText.
     [[nodiscard]] QStringView lowerTagName(qsizetype id) const;
     void indexTags(Entry &entry);
+    void sortTagsByLowerName();
     void count(const Entry &entry, int delta);
     [[nodiscard]] bool passesSettings(const Entry &entry, const Settings &settings) const;
     [[nodiscard]] bool passes(int position, const Filter &filter) const;
@@ -157,6 +158,10 @@ private:
     std::vector<qsizetype> m_tagStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
     std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
+    // Every tag id by its lower-cased name: the names that start with a text, in one lookup. Kept
+    // in order as tags come, except during a rebuild, which sorts it once at its end.
+    std::vector<int> m_tagsByLowerName;
+    bool m_rebuilding = false;
     QHash<QString, int> m_foldedTagIds; // lower-cased tag to its folded id
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;

@@ -136,6 +136,26 @@ private Q_SLOTS:
                 u"t12 12"_s, u"t11 11"_s, u"t10 10"_s, u"t09 9"_s, u"t08 8"_s, u"t07 7"_s, u"t06 6"_s, u"t05 5"_s }));
     }
 
+    // With eight or more names that start with the text, only those are looked at: a tag that a
+    // write brings in must be among them at once.
+    void aNewTagIsOfferedAmongManyThatStartAlike()
+    {
+        TempWorkingDirectory dir;
+        AppState state;
+        awaitTask(state.init());
+        QList<Reference> references;
+        for (const QString &tag : { u"tb"_s, u"tc"_s, u"td"_s, u"te"_s, u"tf"_s, u"tg"_s, u"th"_s, u"ti"_s, u"tj"_s })
+            references.append(tagged(u"with "_s + tag, tag));
+        awaitTask(state.bulkImport(references));
+        awaitTask(state.addReference(tagged(u"new"_s, u"Ta"_s)));
+        const QStringList expected { u"Ta 1"_s, u"tb 1"_s, u"tc 1"_s, u"td 1"_s, u"te 1"_s, u"tf 1"_s, u"tg 1"_s,
+            u"th 1"_s };
+        QCOMPARE(shown(state.suggestTags(u"t"_s, {})), expected);
+        AppState fresh;
+        awaitTask(fresh.init());
+        QCOMPARE(shown(fresh.suggestTags(u"t"_s, {})), expected);
+    }
+
     void tagFilter_data()
     {
         QTest::addColumn<QString>("tag");
