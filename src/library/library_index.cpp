@@ -1,5 +1,6 @@
 #include "library/library_index.h"
 
+#include "library/byte_search.h"
 #include "models/url_normaliser.h"
 
 #include <QHash>
@@ -186,6 +187,8 @@ int LibraryIndex::internTag(const QString &tag)
         m_tagNames.append(tag);
         m_tagStarts.push_back(m_lowerTagText.size());
         m_lowerTagText.append(lower).append(kTagEnd);
+        m_tagByteStarts.push_back(m_lowerTagBytes.size());
+        m_lowerTagBytes.append(lower.toUtf8()).append(static_cast<char>(kTagEnd.unicode()));
         m_tagCounts.push_back(0);
         m_tagFolded.push_back(*folded);
         if (!m_rebuilding) {
@@ -702,17 +705,22 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
             }
         } else {
             // The first hit in a name is its leftmost, so it tells whether the name starts with the
-            // text; the search goes on at the next name.
-            const QStringView text(m_lowerTagText);
-            const auto tagCount = static_cast<qsizetype>(m_tagStarts.size());
+            // text; the search goes on at the next name. (UTF-8 text matches where the same text in
+            // UTF-16 does: a character's first byte never appears inside another.)
+            const QByteArray bytes = needle.toUtf8();
+            const char *text = m_lowerTagBytes.constData();
+            const qsizetype length = m_lowerTagBytes.size();
+            const auto tagCount = static_cast<qsizetype>(m_tagByteStarts.size());
             qsizetype id = 0;
-            for (qsizetype at = text.indexOf(needle); at >= 0;) {
-                while (id + 1 < tagCount && m_tagStarts[id + 1] <= at)
+            for (const char *hit = ByteSearch::find(text, length, bytes.constData(), bytes.size()); hit;) {
+                const qsizetype at = hit - text;
+                while (id + 1 < tagCount && m_tagByteStarts[id + 1] <= at)
                     ++id;
-                consider(id, at == m_tagStarts[id]);
+                consider(id, at == m_tagByteStarts[id]);
                 if (id + 1 >= tagCount)
                     break;
-                at = text.indexOf(needle, m_tagStarts[id + 1]);
+                const qsizetype next = m_tagByteStarts[id + 1];
+                hit = ByteSearch::find(text + next, length - next, bytes.constData(), bytes.size());
             }
         }
     }

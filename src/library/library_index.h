@@ -156,6 +156,9 @@ private:
     // m_tagStarts holds where each tag id's name begins.
     QString m_lowerTagText;
     std::vector<qsizetype> m_tagStarts;
+    // The same as UTF-8, where the search for a text runs sixteen bytes at a time.
+    QByteArray m_lowerTagBytes;
+    std::vector<qsizetype> m_tagByteStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
     std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
     // Every tag id by its lower-cased name: the names that start with a text, in one lookup. Kept

@@ -28,7 +28,7 @@ QList<Reference> library()
             u"three"_s, u"Machine learning, tools, python"_s, u"Video"_s, true, u"https://www.youtube.com/watch?v=1"_s),
         tagged(u"four"_s, u"learning, ml, machinelearning"_s),
         tagged(u"five"_s, u" tools ,ML,"_s),
-        tagged(u"six"_s, QString()),
+        tagged(u"six"_s, u"Größe"_s),
         tagged(u"seven"_s, u"deep-learning, machine-learning"_s),
     };
     // Distinct times, in this order, however many libraries were made before.
@@ -98,6 +98,7 @@ private Q_SLOTS:
         QTest::addRow("chips present are left out, in any case")
             << u"m"_s << QStringList { u"ML"_s, u"MACHINE-LEARNING"_s }
             << QStringList { u"Machine learning 1"_s, u"machinelearning 1"_s };
+        QTest::addRow("beyond ASCII, inside a name") << u"RÖ"_s << QStringList() << QStringList { u"Größe 1"_s };
         QTest::addRow("nothing typed") << u"  "_s << QStringList() << QStringList();
         QTest::addRow("no match") << u"zzz"_s << QStringList() << QStringList();
         QTest::addRow("tags are whole, not their pieces") << u"learning,"_s << QStringList() << QStringList();
