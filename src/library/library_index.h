@@ -151,12 +151,12 @@ private:
     // count of 0), so entries carried over a reload keep theirs.
     QHash<QString, int> m_tagIds;
     QStringList m_tagNames;
-    // The lower-cased names, one after another, each closed by kTagEnd: one pass over it finds the
-    // tags that contain a text, where a search per name costs a call and a cache miss each.
+    // The lower-cased names, one after another, each closed by kTagEnd (lowerTagName reads one);
     // m_tagStarts holds where each tag id's name begins.
     QString m_lowerTagText;
     std::vector<qsizetype> m_tagStarts;
-    // The same as UTF-8, where the search for a text runs sixteen bytes at a time.
+    // The same as UTF-8: one pass over it finds the tags that contain a text, sixteen bytes at a
+    // time, where a search per name costs a call and a cache miss each.
     QByteArray m_lowerTagBytes;
     std::vector<qsizetype> m_tagByteStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
