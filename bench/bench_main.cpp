@@ -44,6 +44,14 @@ void releaseFreedMemory()
     malloc_trim(0);
 }
 
+// A folder of that name made in `dir`, for one library of a run.
+QString folderIn(const QTemporaryDir &dir, const char *name)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QDir().mkpath(path);
+    return path;
+}
+
 void useDatabaseIn(const QString &directory)
 {
     QDir::setCurrent(directory);
@@ -82,11 +90,9 @@ void benchLibrary(int n)
     // of seconds, which also evens out a passing disturbance.
     const int longRuns = n > 100'000 ? 1 : 7;
     QTemporaryDir dir;
-    const QString appDirectory = dir.filePath(QStringLiteral("app"));
-    const QString emptyDirectory = dir.filePath(QStringLiteral("empty"));
-    const QString importDirectory = dir.filePath(QStringLiteral("import"));
-    for (const QString &directory : { appDirectory, emptyDirectory, importDirectory })
-        QDir().mkpath(directory);
+    const QString appDirectory = folderIn(dir, "app");
+    const QString emptyDirectory = folderIn(dir, "empty");
+    const QString importDirectory = folderIn(dir, "import");
 
     // The rows once, as text; the baselines and the app's database file come from them, then the
     // start-up, while nothing else is held.
@@ -225,10 +231,8 @@ void benchImports(int n)
 {
     FigureReport report(n);
     QTemporaryDir dir;
-    const QString baseDirectory = dir.filePath(QStringLiteral("base"));
-    const QString importDirectory = dir.filePath(QStringLiteral("import"));
-    for (const QString &directory : { baseDirectory, importDirectory })
-        QDir().mkpath(directory);
+    const QString baseDirectory = folderIn(dir, "base");
+    const QString importDirectory = folderIn(dir, "import");
     const int runs = n > 100'000 ? 1 : 5;
     double rawInsert = 0;
     double rawRead = 0;
@@ -259,10 +263,8 @@ void benchStartup(int n)
 {
     FigureReport report(n);
     QTemporaryDir dir;
-    const QString appDirectory = dir.filePath(QStringLiteral("app"));
-    const QString emptyDirectory = dir.filePath(QStringLiteral("empty"));
-    for (const QString &directory : { appDirectory, emptyDirectory })
-        QDir().mkpath(directory);
+    const QString appDirectory = folderIn(dir, "app");
+    const QString emptyDirectory = folderIn(dir, "empty");
     const QString path = AppDatabase::create(appDirectory, LibraryGenerator::generate(n));
     AppDatabase::create(emptyDirectory);
     const double rawRead = medianMs(n > 100'000 ? 3 : 7, [&] { (void)RawSqlite::read(path); });
