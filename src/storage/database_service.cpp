@@ -2,6 +2,7 @@
 
 #include "models/log.h"
 #include "models/seed_data.h"
+#include "storage/held_text_reader.h"
 #include "storage/reference_row_reader.h"
 #include "storage/serial_numbers.h"
 #include "storage/sqlite_statement.h"
@@ -110,10 +111,24 @@ ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
     std::vector<qint64> numbers;
     std::vector<SlPlace> places;
     QList<QByteArray> texts;
+    // The file is mapped for this one pass. A column stored after a long text lies pages down that
+    // text's chain of overflow pages; through the map each of them is a pointer to follow instead
+    // of a page to read and copy (a library with texts of megabytes reads several times faster).
+    // Unmapped again after, so that the file's pages do not stay in the program's memory.
+    sqlite3_exec(connection, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
+    const auto unmapped
+        = qScopeGuard([connection] { sqlite3_exec(connection, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); });
     {
-        // In storage order: one pass over the file, no sort, no count beforehand.
-        SqliteStatement statement(connection, QStringLiteral("SELECT rowid, * FROM refs"));
-        const ReferenceRowReader reader(statement);
+        // In storage order: one pass over the file, no sort. A library of mostly long texts has
+        // its titles and descriptions read apart, each only as far as it is held.
+        HeldTextReader heldTexts(connection);
+        const QString kindsSql
+            = HeldTextReader::suits(connection) ? HeldTextReader::selectKindsSql(connection) : QString();
+        SqliteStatement statement(
+            connection, kindsSql.isEmpty() ? QStringLiteral("SELECT rowid, * FROM refs") : kindsSql);
+        ReferenceRowReader reader(statement);
+        if (!kindsSql.isEmpty())
+            reader.takeTextsFrom(&heldTexts);
         QString problem;
         while (statement.step()) {
             if (const std::optional<qint64> sl = reader.integerSl(statement))

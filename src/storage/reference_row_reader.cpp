@@ -1,5 +1,6 @@
 #include "storage/reference_row_reader.h"
 
+#include "storage/held_text_reader.h"
 #include "storage/sqlite_statement.h"
 
 #include <QStringDecoder>
@@ -58,16 +59,6 @@ QString kindOf(int type)
     }
 }
 
-// The first `bytes` of UTF-8 text or fewer, cut where a character starts.
-QString startOf(QByteArrayView text, qsizetype bytes)
-{
-    qsizetype end = bytes;
-    // Continuation bytes are 10xxxxxx.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return QString::fromUtf8(text.first(end));
-}
-
 // The value of one column in the kind Reference::fromRow reads, or nullopt when it has none.
 // `abridged` is set when only the start of a long text was read.
 std::optional<QVariant> readValue(
@@ -78,7 +69,7 @@ std::optional<QVariant> readValue(
         const QByteArrayView text = statement.columnBytes(index);
         if (text.size() > ReferenceRowReader::heldBytes) {
             abridged = true;
-            return QVariant(startOf(text, ReferenceRowReader::heldBytes));
+            return QVariant(QString::fromUtf8(HeldTextReader::startOfUtf8(text, ReferenceRowReader::heldBytes)));
         }
     }
     switch (slot) {
@@ -124,6 +115,43 @@ std::optional<QVariant> readValue(
     }
 }
 
+// SQLite's type of the name typeof() gives.
+int typeNamed(QByteArrayView name)
+{
+    if (name == "integer")
+        return SQLITE_INTEGER;
+    if (name == "real")
+        return SQLITE_FLOAT;
+    if (name == "text")
+        return SQLITE_TEXT;
+    return name == "blob" ? SQLITE_BLOB : SQLITE_NULL;
+}
+
+// The value of title or description (slot) at the statement's row, where the statement selects
+// the value's kind in its place: a text is read apart by `texts`, anything else (and a text that
+// cannot be reached that way) as a query of the whole value reads it.
+std::optional<QVariant> readTextApart(const SqliteStatement &statement, int index, int slot, qint64 rowid,
+    HeldTextReader &texts, ReferenceRowReader::Texts kind, bool &abridged)
+{
+    const QByteArrayView type = statement.columnBytes(index);
+    if (type == "null")
+        return QVariant();
+    const auto column = slot == Title ? HeldTextReader::Title : HeldTextReader::Description;
+    if (type == "text" && kind == ReferenceRowReader::Texts::Held) {
+        if (std::optional<HeldTextReader::Held> held = texts.read(column, rowid, ReferenceRowReader::heldBytes)) {
+            abridged = held->abridged;
+            return QVariant(std::move(held->text));
+        }
+    }
+    SqliteStatement whole(texts.connection(),
+        column == HeldTextReader::Title ? QStringLiteral("SELECT title FROM refs WHERE rowid = ?")
+                                        : QStringLiteral("SELECT description FROM refs WHERE rowid = ?"));
+    whole.bind(1, rowid);
+    if (!whole.step())
+        return QVariant();
+    return readValue(whole, 0, slot, kind, abridged);
+}
+
 } // namespace
 
 ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement, Texts texts)
@@ -140,6 +168,8 @@ ReferenceRowReader::ReferenceRowReader(const SqliteStatement &statement, Texts t
             m_categoryColumn = static_cast<int>(i);
         if (m_slots[i] == Sl)
             m_slColumn = static_cast<int>(i);
+        if (name == QLatin1String("rowid"))
+            m_rowidColumn = static_cast<int>(i);
     }
 }
 
@@ -164,9 +194,12 @@ std::optional<Reference> ReferenceRowReader::read(const SqliteStatement &stateme
         if (slot < 0)
             continue;
         const int index = static_cast<int>(i);
-        std::optional<QVariant> value = readValue(statement, index, slot, m_texts, abridged[slot]);
+        const bool apart = m_heldTexts && m_rowidColumn >= 0 && (slot == Title || slot == Description);
+        std::optional<QVariant> value = apart ? readTextApart(statement, index, slot,
+                                            statement.columnInt64(m_rowidColumn), *m_heldTexts, m_texts, abridged[slot])
+                                              : readValue(statement, index, slot, m_texts, abridged[slot]);
         if (!value) {
-            const int type = statement.columnType(index);
+            const int type = apart ? typeNamed(statement.columnBytes(index)) : statement.columnType(index);
             problem = QStringLiteral("column \"%1\" holds %2").arg(Reference::columnNames()[slot], kindOf(type));
             if (type == SQLITE_TEXT || type == SQLITE_FLOAT)
                 problem += slot == Id ? QString() : QStringLiteral(" that is not a whole number");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+class HeldTextReader;
 class SqliteStatement;
 
 // Turns rows of a query over table refs into records, on the database thread. Other programs may
@@ -38,9 +39,15 @@ public:
     // The result column of sl, or -1 when the query has none.
     [[nodiscard]] int slColumn() const { return m_slColumn; }
 
+    // For a query that selects typeof() of title and description in their place, and the rowid
+    // (HeldTextReader::selectKindsSql): the texts themselves come from `texts`.
+    void takeTextsFrom(HeldTextReader *texts) { m_heldTexts = texts; }
+
 private:
     std::vector<int> m_slots; // per result column: its place in Reference::RowValues, or -1
     Texts m_texts;
+    HeldTextReader *m_heldTexts = nullptr;
+    int m_rowidColumn = -1;
     int m_categoryColumn = -1;
     int m_slColumn = -1;
 };

@@ -2,6 +2,7 @@
 #include "models/category_palette.h"
 #include "models/timestamp.h"
 #include "storage/database_service.h"
+#include "storage/held_text_reader.h"
 #include "storage/reference_row_reader.h"
 #include "temp_working_directory.h"
 #include "test_database.h"
@@ -472,6 +473,49 @@ private Q_SLOTS:
         const QStringList keptDescription { u"New"_s, QString::number(description.size()) };
         QCOMPARE(readFile(u"SELECT title, length(description) FROM refs WHERE id = 'long'"_s),
             QList<QStringList> { keptDescription });
+    }
+
+    // A library made mostly of long texts has its titles and descriptions read apart from the rest
+    // of each row: every record comes out as the query of its whole row gives it, whatever kind of
+    // value another program left in those columns.
+    void aLibraryOfLongTextsReadsLikeOneRowAtATime()
+    {
+        TempWorkingDirectory dir;
+        const QString longTitle = u"T"_s + QString(u'\u00e9').repeated(3 * ReferenceRowReader::heldBytes);
+        const QString longDescription = QString(u'd').repeated(4 * ReferenceRowReader::heldBytes);
+        const QString atLimit = QString(u'x').repeated(ReferenceRowReader::heldBytes);
+        QList<Reference> rows;
+        for (int i = 0; i < 4; ++i)
+            rows.append(Reference(0, u"https://a.org/%1"_s.arg(i), longTitle, i % 2 ? longDescription : atLimit,
+                u"AI"_s, u"x, y"_s, i == 2, u"long%1"_s.arg(i)));
+        rows.append(Reference(0, u"https://b.org"_s, u"short"_s, {}, u"Books"_s, {}, false, u"short"_s));
+        awaitTask(db().bulkInsert(rows));
+        executeSql(u"UPDATE refs SET description = NULL WHERE id = 'short'"_s);
+        executeSql(u"INSERT INTO refs (id, sl, url, title, description, category, created_at, updated_at) VALUES "
+                   "('number', 20, 'https://n.org', 42, 7.5, 'AI', '2024-01-01T10:00:00', '2024-01-01T10:00:00'), "
+                   "('blob', 21, 'https://n.org', CAST('caf\u00e9' AS BLOB), NULL, 'AI', '2024-01-01T10:00:00', "
+                   "'2024-01-01T10:00:00'), ('not-text', 22, 'https://n.org', X'FF00FE', NULL, 'AI', NULL, NULL)"_s);
+
+        sqlite3 *raw = nullptr;
+        QCOMPARE(
+            sqlite3_open_v2(DatabaseService::databasePath().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+        const bool apart = HeldTextReader::suits(raw);
+        sqlite3_close(raw);
+        QVERIFY(apart);
+
+        const ReferenceLoad all = awaitTask(db().loadReferences());
+        QCOMPARE(all.references.size(), 7);
+        QCOMPARE(all.unreadable, 1);
+        for (const Reference &reference : all.references)
+            QCOMPARE(awaitTask(db().loadReference(reference.id())).references, QList<Reference> { reference });
+        const Reference &first = all.references.at(0);
+        QVERIFY(first.isTitleAbridged() && !first.isDescriptionAbridged());
+        QVERIFY(longTitle.startsWith(first.title()));
+        QCOMPARE(all.references.at(1).description().size(), ReferenceRowReader::heldBytes);
+        QCOMPARE(all.references.at(5).title(), u"42"_s);
+        QCOMPARE(all.references.at(5).description(), u"7.5"_s);
+        QCOMPARE(all.references.at(6).title(), u"caf\u00e9"_s);
     }
 
     void writeWaitsForAnOutsideReader()
