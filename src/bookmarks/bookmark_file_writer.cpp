@@ -141,7 +141,8 @@ QByteArray BookmarkFileWriter::write(const QList<Reference> &references, const Q
             appendTime(out, u"LAST_MODIFIED", r.updatedAt());
             // The tags as the tag list reads them, joined by bare commas as browsers write them.
             bool firstTag = true;
-            for (QStringView tag : QStringView(r.tags()).tokenize(u',')) {
+            const QString tags = r.tags();
+            for (QStringView tag : QStringView(tags).tokenize(u',')) {
                 tag = tag.trimmed();
                 if (tag.isEmpty())
                     continue;

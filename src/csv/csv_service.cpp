@@ -23,9 +23,9 @@ constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 void appendRow(QString &out, QStringView sl, const Reference &r)
 {
     out.append(sl);
-    for (const QString *text : { &r.url(), &r.title(), &r.description(), &r.category(), &r.tags() }) {
+    for (const QString &text : { r.url(), r.title(), r.description(), r.category(), r.tags() }) {
         out.append(u',');
-        CsvFormat::appendTextField(out, *text);
+        CsvFormat::appendTextField(out, text);
     }
     out.append(r.isFavourite() ? u",TRUE" : u",FALSE");
 }

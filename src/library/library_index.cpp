@@ -88,17 +88,17 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     SortKeys stale {};
     const size_t tagsBefore = m_tagsByLowerName.size();
     m_rebuilding = true;
-    QHash<QString, qsizetype> previous;
-    const auto oldRowOf = [&](qsizetype row, const QString &id) -> qsizetype {
-        if (row < m_entries.size() && m_entries.at(row).reference.id() == id)
+    QHash<QByteArray, qsizetype> previous;
+    const auto oldRowOf = [&](qsizetype row, QByteArrayView id) -> qsizetype {
+        if (row < m_entries.size() && m_entries.at(row).reference.idUtf8() == id)
             return row;
         sameLayout = false;
         if (previous.isEmpty() && !m_entries.isEmpty()) {
             previous.reserve(m_entries.size());
             for (qsizetype i = 0; i < m_entries.size(); ++i)
-                previous.insert(m_entries.at(i).reference.id(), i);
+                previous.insert(m_entries.at(i).reference.idUtf8().toByteArray(), i);
         }
-        return previous.value(id, -1);
+        return previous.value(id.toByteArray(), -1);
     };
 
     QList<Entry> entries;
@@ -118,7 +118,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     auto missing = categoryMissing.cbegin();
     for (qsizetype row = 0; row < library.size(); ++row) {
         const Reference &reference = library.at(row);
-        const qsizetype oldRow = oldRowOf(row, reference.id());
+        const qsizetype oldRow = oldRowOf(row, reference.idUtf8());
         Entry *old = oldRow >= 0 ? &m_entries[oldRow] : nullptr;
         if (old && old->reference == reference) {
             // Copied, not moved: the old entries must stay whole until the lookup by id is built.
@@ -138,7 +138,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
             text.append(reference);
         }
         Entry &entry = entries.last();
-        idHashes.push_back(qHash(reference.id()));
+        idHashes.push_back(qHash(reference.idUtf8()));
         favourites.push_back(entry.favourite);
         entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
         if (entry.categoryMissing)
@@ -211,8 +211,7 @@ void LibraryIndex::sortTagsByLowerName()
 void LibraryIndex::indexTags(Entry &entry)
 {
     entry.tags.clear();
-    const QString &text = entry.reference.tags();
-    if (text.isEmpty())
+    if (entry.reference.tagsUtf8().isEmpty())
         return;
     for (const QString &tag : entry.reference.tagList()) {
         const int id = internTag(tag);
@@ -250,9 +249,10 @@ CategoryCounts LibraryIndex::categoryCounts() const
 
 qsizetype LibraryIndex::positionOf(const QString &id) const
 {
-    const size_t hash = qHash(id);
+    const QByteArray utf8 = id.toUtf8();
+    const size_t hash = qHash(QByteArrayView(utf8));
     for (size_t i = 0; i < m_idHashes.size(); ++i) {
-        if (m_idHashes[i] == hash && m_entries.at(static_cast<qsizetype>(i)).reference.id() == id)
+        if (m_idHashes[i] == hash && m_entries.at(static_cast<qsizetype>(i)).reference.idUtf8() == utf8)
             return static_cast<qsizetype>(i);
     }
     return -1;
@@ -333,7 +333,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
     entry.category = internCategory(reference.category());
     count(entry, 1);
     m_entries.insert(position, std::move(entry));
-    m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.id()));
+    m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.idUtf8()));
     m_favourites.insert(m_favourites.begin() + position, reference.isFavourite());
     m_text.insert(position, reference);
     addUrl(reference);
@@ -555,8 +555,9 @@ bool LibraryIndex::passesSettings(const Entry &entry, const Settings &settings) 
 
 bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)
 {
-    for (const QString *field : { &r.title(), &r.tags(), &r.category(), &r.description(), &r.url() }) {
-        if (field->toLower().contains(loweredQuery))
+    for (const QByteArrayView field :
+        { r.titleUtf8(), r.tagsUtf8(), r.categoryUtf8(), r.descriptionUtf8(), r.urlUtf8() }) {
+        if (QString::fromUtf8(field).toLower().contains(loweredQuery))
             return true;
     }
     return false;

@@ -8,27 +8,27 @@
 
 namespace {
 
-// Appends the field lower-cased as UTF-8, closed by a NUL. Plain ASCII, nearly every field, is
+// Appends the field (UTF-8) lower-cased, closed by a NUL. Plain ASCII, nearly every field, is
 // lowered in place without temporaries; both loops run without a branch per character, so the
 // compiler does them many characters at a time.
-void appendLowered(QByteArray &buffer, const QString &field)
+void appendLowered(QByteArray &buffer, QByteArrayView field)
 {
-    const auto *units = reinterpret_cast<const char16_t *>(field.constData());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(field.data());
     const qsizetype size = field.size();
-    char16_t all = 0;
+    unsigned char all = 0;
     for (qsizetype i = 0; i < size; ++i)
-        all |= units[i];
+        all |= bytes[i];
     if (all >= 0x80) {
-        buffer.append(field.toLower().toUtf8()).append('\0');
+        buffer.append(QString::fromUtf8(field).toLower().toUtf8()).append('\0');
         return;
     }
     const qsizetype start = buffer.size();
     buffer.resize(start + size + 1);
     char *out = buffer.data() + start;
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = units[i];
-        const bool upper = static_cast<char16_t>(unit - u'A') < 26;
-        out[i] = static_cast<char>(unit + (upper ? u'a' - u'A' : 0));
+        const unsigned char byte = bytes[i];
+        const bool upper = static_cast<unsigned char>(byte - 'A') < 26;
+        out[i] = static_cast<char>(byte + (upper ? 'a' - 'A' : 0));
     }
     out[size] = '\0';
 }
@@ -49,11 +49,11 @@ void SearchText::clear(qsizetype references)
 SearchText::Span SearchText::write(const Reference &reference)
 {
     Span span { m_text.size(), 0 };
-    appendLowered(m_text, reference.title());
-    appendLowered(m_text, reference.tags());
-    appendLowered(m_text, reference.category());
-    appendLowered(m_text, reference.description());
-    appendLowered(m_text, reference.url());
+    appendLowered(m_text, reference.titleUtf8());
+    appendLowered(m_text, reference.tagsUtf8());
+    appendLowered(m_text, reference.categoryUtf8());
+    appendLowered(m_text, reference.descriptionUtf8());
+    appendLowered(m_text, reference.urlUtf8());
     span.length = m_text.size() - span.offset;
     return span;
 }

@@ -70,17 +70,31 @@ Reference::Reference()
 {
 }
 
+Reference::Data *Reference::dataWithTexts(const std::array<QByteArrayView, kTexts> &texts)
+{
+    auto *data = new Data;
+    qsizetype size = 0;
+    for (const QByteArrayView &text : texts)
+        size += text.size();
+    data->text.reserve(size);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        data->text.append(texts[i]);
+        data->ends[i] = static_cast<quint32>(data->text.size());
+    }
+    return data;
+}
+
 Reference::Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
     bool isFavourite, std::optional<QString> id, std::optional<Timestamp> createdAt, std::optional<Timestamp> updatedAt)
 {
-    auto *data = new Data;
-    data->id = id ? std::move(*id) : newUuidV4();
+    const QByteArray idText = (id ? *id : newUuidV4()).toUtf8();
+    const QByteArray urlText = url.toUtf8();
+    const QByteArray titleText = title.toUtf8();
+    const QByteArray descriptionText = description.toUtf8();
+    const QByteArray categoryText = category.toUtf8();
+    const QByteArray tagsText = tags.toUtf8();
+    Data *data = dataWithTexts({ idText, urlText, titleText, descriptionText, categoryText, tagsText });
     data->sl = sl;
-    data->url = std::move(url);
-    data->title = std::move(title);
-    data->description = std::move(description);
-    data->category = std::move(category);
-    data->tags = std::move(tags);
     data->isFavourite = isFavourite;
     // A new record's two times are one reading of the clock.
     const Timestamp now = createdAt && updatedAt ? Timestamp {} : Timestamp::now();
@@ -96,30 +110,29 @@ Reference Reference::withAbridged(bool title, bool description) const
     auto *data = new Data(*d);
     data->titleAbridged = title;
     data->descriptionAbridged = description;
-    Reference marked;
-    marked.d = data;
-    return marked;
+    return Reference(data);
 }
 
 bool Reference::isYouTube() const
 {
-    return LinkKind::isYouTube(d->url);
+    return LinkKind::isYouTube(url());
 }
 
 bool Reference::isGoogleMaps() const
 {
-    return LinkKind::isGoogleMaps(d->url);
+    return LinkKind::isGoogleMaps(url());
 }
 
 QString Reference::sourceType() const
 {
-    return LinkKind::sourceType(d->url);
+    return LinkKind::sourceType(url());
 }
 
 QStringList Reference::tagList() const
 {
     QStringList tags;
-    for (QStringView piece : QStringView(d->tags).split(u',')) {
+    const QString all = this->tags();
+    for (QStringView piece : QStringView(all).split(u',')) {
         piece = piece.trimmed();
         if (!piece.isEmpty())
             tags.append(piece.toString());
@@ -130,13 +143,13 @@ QStringList Reference::tagList() const
 OrderedRow Reference::toMap() const
 {
     return {
-        { QStringLiteral("id"), d->id },
+        { QStringLiteral("id"), id() },
         { QStringLiteral("sl"), d->sl },
-        { QStringLiteral("url"), d->url },
-        { QStringLiteral("title"), d->title },
-        { QStringLiteral("description"), d->description },
-        { QStringLiteral("category"), d->category },
-        { QStringLiteral("tags"), d->tags },
+        { QStringLiteral("url"), url() },
+        { QStringLiteral("title"), title() },
+        { QStringLiteral("description"), description() },
+        { QStringLiteral("category"), category() },
+        { QStringLiteral("tags"), tags() },
         { QStringLiteral("is_favourite"), d->isFavourite ? 1 : 0 },
         { QStringLiteral("created_at"), d->createdAt.toText() },
         { QStringLiteral("updated_at"), d->updatedAt.toText() },
@@ -174,10 +187,19 @@ qint64 integerColumn(const Reference::RowValues &row, Column column)
     return value.toLongLong();
 }
 
-QString textColumn(const Reference::RowValues &row, Column column, const QString &fallback = {})
+// A text column as UTF-8: the reader of the file gives the stored bytes, others a string.
+QByteArray textColumn(const Reference::RowValues &row, Column column, QByteArrayView fallback = {})
 {
     const QVariant &value = row[column];
-    return value.isNull() ? fallback : value.toString();
+    if (value.isNull())
+        return fallback.toByteArray();
+    if (value.typeId() == QMetaType::QByteArray) {
+        // Bytes that are not UTF-8 read as the string made of them reads (with replacement
+        // characters), so that the record is the same whichever way its text came.
+        const auto &bytes = *static_cast<const QByteArray *>(value.constData());
+        return bytes.isValidUtf8() ? bytes : QString::fromUtf8(bytes).toUtf8();
+    }
+    return value.toString().toUtf8();
 }
 
 Timestamp timestampColumn(const Reference::RowValues &row, Column column)
@@ -210,12 +232,21 @@ Reference Reference::fromMap(const QVariantMap &row)
 
 Reference Reference::fromRow(const RowValues &row)
 {
-    if (row[Id].typeId() != QMetaType::QString)
+    const int idType = row[Id].typeId();
+    if (idType != QMetaType::QString && idType != QMetaType::QByteArray)
         throw InvalidRowError(columnNames()[Id]);
-    return Reference(integerColumn(row, Sl), textColumn(row, Url), textColumn(row, Title), textColumn(row, Description),
-        textColumn(row, Category, QStringLiteral("General")), textColumn(row, Tags),
-        integerColumn(row, IsFavourite) == 1, row[Id].toString(), timestampColumn(row, CreatedAt),
-        timestampColumn(row, UpdatedAt));
+    const QByteArray id = textColumn(row, Id);
+    const QByteArray url = textColumn(row, Url);
+    const QByteArray title = textColumn(row, Title);
+    const QByteArray description = textColumn(row, Description);
+    const QByteArray category = textColumn(row, Category, "General");
+    const QByteArray tags = textColumn(row, Tags);
+    Data *data = dataWithTexts({ id, url, title, description, category, tags });
+    data->sl = integerColumn(row, Sl);
+    data->isFavourite = integerColumn(row, IsFavourite) == 1;
+    data->createdAt = timestampColumn(row, CreatedAt);
+    data->updatedAt = timestampColumn(row, UpdatedAt);
+    return Reference(data);
 }
 
 QStringList Reference::csvHeaders()

@@ -2,6 +2,8 @@
 
 #include "models/timestamp.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -51,13 +53,22 @@ public:
         bool isFavourite, std::optional<QString> id = std::nullopt, std::optional<Timestamp> createdAt = std::nullopt,
         std::optional<Timestamp> updatedAt = std::nullopt);
 
-    [[nodiscard]] const QString &id() const { return d->id; }
+    // The texts are kept as UTF-8 in one block per record (half the memory of UTF-16 strings, and
+    // one allocation instead of six): each accessor makes its string, and the Utf8 views give the
+    // stored bytes for passes over the whole library.
+    [[nodiscard]] QString id() const { return QString::fromUtf8(text(Text::Id)); }
     [[nodiscard]] qint64 sl() const { return d->sl; }
-    [[nodiscard]] const QString &url() const { return d->url; }
-    [[nodiscard]] const QString &title() const { return d->title; }
-    [[nodiscard]] const QString &description() const { return d->description; }
-    [[nodiscard]] const QString &category() const { return d->category; }
-    [[nodiscard]] const QString &tags() const { return d->tags; }
+    [[nodiscard]] QString url() const { return QString::fromUtf8(text(Text::Url)); }
+    [[nodiscard]] QString title() const { return QString::fromUtf8(text(Text::Title)); }
+    [[nodiscard]] QString description() const { return QString::fromUtf8(text(Text::Description)); }
+    [[nodiscard]] QString category() const { return QString::fromUtf8(text(Text::Category)); }
+    [[nodiscard]] QString tags() const { return QString::fromUtf8(text(Text::Tags)); }
+    [[nodiscard]] QByteArrayView idUtf8() const { return text(Text::Id); }
+    [[nodiscard]] QByteArrayView urlUtf8() const { return text(Text::Url); }
+    [[nodiscard]] QByteArrayView titleUtf8() const { return text(Text::Title); }
+    [[nodiscard]] QByteArrayView descriptionUtf8() const { return text(Text::Description); }
+    [[nodiscard]] QByteArrayView categoryUtf8() const { return text(Text::Category); }
+    [[nodiscard]] QByteArrayView tagsUtf8() const { return text(Text::Tags); }
     [[nodiscard]] bool isFavourite() const { return d->isFavourite; }
     [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
     [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
@@ -91,30 +102,41 @@ public:
     bool operator==(const Reference &other) const { return d == other.d || *d == *other.d; }
 
 private:
+    // The texts, in the order they follow one another in Data::text.
+    enum class Text { Id, Url, Title, Description, Category, Tags };
+    static constexpr size_t kTexts = 6;
+    [[nodiscard]] QByteArrayView text(Text which) const
+    {
+        const auto at = static_cast<size_t>(which);
+        const quint32 start = at == 0 ? 0 : d->ends[at - 1];
+        return QByteArrayView(d->text.constData() + start, d->ends[at] - start);
+    }
+
     // Fields never change after construction, so copies share one block: copying a reference
     // (lists of 100,000 of them are copied on every filter change) costs one reference count.
     struct Data : QSharedData
     {
-        QString id;
+        std::array<quint32, kTexts> ends {}; // where each text ends in `text`
         qint64 sl = 0;
-        QString url;
-        QString title;
-        QString description;
-        QString category;
-        QString tags;
-        bool isFavourite = false;
+        QByteArray text; // the texts as UTF-8, one after another
         Timestamp createdAt;
         Timestamp updatedAt;
+        bool isFavourite = false;
         bool titleAbridged = false;
         bool descriptionAbridged = false;
         bool operator==(const Data &other) const
         {
-            return id == other.id && sl == other.sl && url == other.url && title == other.title
-                && description == other.description && category == other.category && tags == other.tags
-                && isFavourite == other.isFavourite && createdAt == other.createdAt && updatedAt == other.updatedAt
-                && titleAbridged == other.titleAbridged && descriptionAbridged == other.descriptionAbridged;
+            return ends == other.ends && sl == other.sl && text == other.text && isFavourite == other.isFavourite
+                && createdAt == other.createdAt && updatedAt == other.updatedAt && titleAbridged == other.titleAbridged
+                && descriptionAbridged == other.descriptionAbridged;
         }
     };
+    explicit Reference(Data *data)
+        : d(data)
+    {
+    }
+    // Data with its texts, given as UTF-8 in Text order.
+    [[nodiscard]] static Data *dataWithTexts(const std::array<QByteArrayView, kTexts> &texts);
     QExplicitlySharedDataPointer<const Data> d;
 };
 

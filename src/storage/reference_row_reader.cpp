@@ -59,6 +59,14 @@ QString kindOf(int type)
     }
 }
 
+// The column's text as UTF-8, without a copy: it lasts until the statement steps on, and the
+// record is made from it before that.
+QVariant storedText(const SqliteStatement &statement, int index)
+{
+    const QByteArrayView text = statement.columnUtf8(index);
+    return QVariant(QByteArray::fromRawData(text.data(), text.size()));
+}
+
 // The value of one column in the kind Reference::fromRow reads, or nullopt when it has none.
 // `abridged` is set when only the start of a long text was read.
 std::optional<QVariant> readValue(
@@ -69,14 +77,14 @@ std::optional<QVariant> readValue(
         const QByteArrayView text = statement.columnBytes(index);
         if (text.size() > ReferenceRowReader::heldBytes) {
             abridged = true;
-            return QVariant(QString::fromUtf8(HeldTextReader::startOfUtf8(text, ReferenceRowReader::heldBytes)));
+            return QVariant(HeldTextReader::startOfUtf8(text, ReferenceRowReader::heldBytes).toByteArray());
         }
     }
     switch (slot) {
     case Id:
         // Every later change finds the row by its id as text, so nothing else will do.
         if (type == SQLITE_TEXT)
-            return QVariant(statement.columnText(index));
+            return storedText(statement, index);
         return std::nullopt;
     case Sl:
     case IsFavourite: {
@@ -102,7 +110,7 @@ std::optional<QVariant> readValue(
     default:
         switch (type) {
         case SQLITE_TEXT:
-            return QVariant(statement.columnText(index));
+            return storedText(statement, index);
         case SQLITE_NULL:
             return QVariant();
         case SQLITE_BLOB:

@@ -147,6 +147,12 @@ QByteArrayView SqliteStatement::columnBytes(int column) const
     return { data, sqlite3_column_bytes(m_statement, column) };
 }
 
+QByteArrayView SqliteStatement::columnUtf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return { text, sqlite3_column_bytes(m_statement, column) };
+}
+
 QVariant SqliteStatement::column(int column) const
 {
     switch (columnType(column)) {

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] double columnDouble(int column) const;
     [[nodiscard]] QString columnText(int column) const;
     [[nodiscard]] QByteArrayView columnBytes(int column) const;
+    // The value as UTF-8 text (converted when it is stored otherwise).
+    [[nodiscard]] QByteArrayView columnUtf8(int column) const;
     // The value as a variant: null, qint64, double, QString or QByteArray.
     [[nodiscard]] QVariant column(int column) const;
 
