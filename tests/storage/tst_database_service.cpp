@@ -691,6 +691,7 @@ private Q_SLOTS:
         QTest::addRow("tags as UTF-8 blob") << u"tags"_s << u"X'6361662C20C3A974C3A9'"_s << u"caf, été"_s;
         QTest::addRow("category null") << u"category"_s << u"NULL"_s << u"General"_s;
         QTest::addRow("time as number") << u"created_at"_s << u"20240101"_s << u"now"_s;
+        QTest::addRow("title not UTF-8") << u"title"_s << u"CAST(X'6361FF65' AS TEXT)"_s << u"ca\uFFFDe"_s;
     }
     void valuesWithOneReadingAreRead()
     {
@@ -720,6 +721,10 @@ private Q_SLOTS:
             { u"created_at"_s, r.createdAt().toDateTime() >= before ? u"now"_s : r.createdAt().toText() },
         };
         QCOMPARE(fields.value(column), expected);
+        // The same record as one made of its fields' strings, however the file held them.
+        QCOMPARE(r,
+            Reference(r.sl(), r.url(), r.title(), r.description(), r.category(), r.tags(), r.isFavourite(), r.id(),
+                r.createdAt(), r.updatedAt()));
     }
 
     // The rows are read in the order the file keeps them and put in serial-number order after:
