@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,44 @@ quint64 titleKey(QStringView lowered)
     // Left-align what was read. An empty title reads nothing: its key is 0, and shifting by all 64
     // bits would be undefined.
     return used == 0 ? 0 : key << (8 * (8 - used));
+}
+
+quint64 titleKeyOf(const QString &title);
+
+// The same of a title given as UTF-8: its first eight bytes, when they are ASCII, are its first
+// eight characters.
+quint64 titleKeyOf(QByteArrayView title)
+{
+    std::array<char16_t, 8> head {};
+    const qsizetype length = std::min<qsizetype>(8, title.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(title[i]);
+        if (byte >= 0x80)
+            return titleKeyOf(QString::fromUtf8(title));
+        head[i] = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+    }
+    return titleKey(QStringView(head.data(), length));
+}
+
+// ASCII blanks around a UTF-8 text trimmed; nullopt when what is left begins or ends with another
+// character, which may be a blank of its own (QString::trimmed decides then).
+std::optional<QByteArrayView> asciiTrimmed(QByteArrayView text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    if (!text.isEmpty()
+        && (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80))
+        return std::nullopt;
+    return text;
+}
+
+// A key for a lookup of bytes that are only lent: no copy is made.
+QByteArray lentKey(QByteArrayView bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
 }
 
 quint64 titleKeyOf(const QString &title)
@@ -68,7 +107,7 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
 {
-    return { reference, {}, titleKeyOf(reference.title()), reference.createdAt().localMicroseconds(), 0,
+    return { reference, {}, titleKeyOf(reference.titleUtf8()), reference.createdAt().localMicroseconds(), 0,
         reference.isYouTube(), reference.isFavourite(), false, {} };
 }
 
@@ -111,6 +150,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     text.clear(library.size());
     m_statistics = {};
     m_categoryIds.clear();
+    m_categoryIdsUtf8.clear();
     m_categoryNames.clear();
     m_categorySizes.clear();
     m_categoryCounts.clear();
@@ -143,7 +183,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
         entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
         if (entry.categoryMissing)
             ++missing;
-        entry.category = internCategory(reference.category());
+        entry.category = internCategory(reference.categoryUtf8());
         count(entry, 1);
     }
 
@@ -161,6 +201,16 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     m_lastFilter.reset();
     m_lastResult.clear();
     m_byUrl.reset();
+}
+
+int LibraryIndex::internCategory(QByteArrayView name)
+{
+    const auto known = m_categoryIdsUtf8.constFind(lentKey(name));
+    if (known != m_categoryIdsUtf8.cend())
+        return *known;
+    const int id = internCategory(QString::fromUtf8(name));
+    m_categoryIdsUtf8.insert(name.toByteArray(), id);
+    return id;
 }
 
 int LibraryIndex::internCategory(const QString &name)
@@ -208,16 +258,38 @@ void LibraryIndex::sortTagsByLowerName()
         [this](int a, int b) { return lowerTagName(a) < lowerTagName(b); });
 }
 
+int LibraryIndex::internTagPiece(QByteArrayView piece)
+{
+    const std::optional<QByteArrayView> trimmed = asciiTrimmed(piece);
+    if (!trimmed) {
+        const QString tag = QString::fromUtf8(piece).trimmed();
+        return tag.isEmpty() ? -1 : internTag(tag);
+    }
+    if (trimmed->isEmpty())
+        return -1;
+    const auto known = m_tagIdsUtf8.constFind(lentKey(*trimmed));
+    if (known != m_tagIdsUtf8.cend())
+        return *known;
+    const int id = internTag(QString::fromUtf8(*trimmed));
+    m_tagIdsUtf8.insert(trimmed->toByteArray(), id);
+    return id;
+}
+
 void LibraryIndex::indexTags(Entry &entry)
 {
     entry.tags.clear();
-    if (entry.reference.tagsUtf8().isEmpty())
-        return;
-    for (const QString &tag : entry.reference.tagList()) {
-        const int id = internTag(tag);
+    // The tags as Reference::tagList gives them, read from the stored bytes: a tag seen before is
+    // found by them without a string made.
+    const QByteArrayView all = entry.reference.tagsUtf8();
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf(',', start);
+        if (end < 0)
+            end = all.size();
+        const int id = internTagPiece(all.sliced(start, end - start));
         // "a, a" carries the tag once.
-        if (std::find(entry.tags.cbegin(), entry.tags.cend(), id) == entry.tags.cend())
+        if (id >= 0 && std::find(entry.tags.cbegin(), entry.tags.cend(), id) == entry.tags.cend())
             entry.tags.push_back(id);
+        start = end + 1;
     }
 }
 
@@ -330,7 +402,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
     Entry entry = makeEntry(reference);
     indexTags(entry);
     entry.categoryMissing = categoryMissing;
-    entry.category = internCategory(reference.category());
+    entry.category = internCategory(reference.categoryUtf8());
     count(entry, 1);
     m_entries.insert(position, std::move(entry));
     m_idHashes.insert(m_idHashes.begin() + position, qHash(reference.idUtf8()));
@@ -368,7 +440,7 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     entry = makeEntry(reference);
     indexTags(entry);
     entry.categoryMissing = categoryMissing;
-    entry.category = internCategory(reference.category());
+    entry.category = internCategory(reference.categoryUtf8());
     count(entry, 1);
     m_favourites[static_cast<size_t>(position)] = entry.favourite;
     m_text.replace(position, reference);

@@ -118,7 +118,10 @@ private:
     };
     [[nodiscard]] Settings settingsFor(const Filter &filter) const;
     [[nodiscard]] int internCategory(const QString &name);
+    [[nodiscard]] int internCategory(QByteArrayView name); // UTF-8
     [[nodiscard]] int internTag(const QString &tag);
+    // The tag of one piece of a tags text between commas (UTF-8, blanks around), or -1 for none.
+    [[nodiscard]] int internTagPiece(QByteArrayView piece);
     // The lower-cased name of a tag id, in m_lowerTagText.
     [[nodiscard]] QStringView lowerTagName(qsizetype id) const;
     void indexTags(Entry &entry);
@@ -142,6 +145,7 @@ private:
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;
     QHash<QString, int> m_categoryIds;
+    QHash<QByteArray, int> m_categoryIdsUtf8; // the same by UTF-8 name, as records hold them
     QStringList m_categoryNames;
     std::vector<int> m_categorySizes; // per category id: references filed under it
     std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
@@ -150,6 +154,7 @@ private:
     // Every tag text seen since the index was made (a tag no longer used keeps its id, with a
     // count of 0), so entries carried over a reload keep theirs.
     QHash<QString, int> m_tagIds;
+    QHash<QByteArray, int> m_tagIdsUtf8; // the same by UTF-8 text, for the tags seen in records
     QStringList m_tagNames;
     // The lower-cased names, one after another, each closed by kTagEnd (lowerTagName reads one);
     // m_tagStarts holds where each tag id's name begins.

@@ -4,8 +4,9 @@
 
 namespace {
 
-constexpr auto kYouTubeShortHost = u"youtu.be";
-constexpr auto kYouTubeDomain = u"youtube.com";
+// ASCII, so that a link's UTF-8 bytes are searched for them directly.
+constexpr auto kYouTubeShortHost = "youtu.be";
+constexpr auto kYouTubeDomain = "youtube.com";
 constexpr auto kMapsShortHostPrefix = u"maps.app.goo";
 constexpr auto kGoogleMapsPath = u"google.com/maps";
 constexpr auto kWikipediaDomain = u"wikipedia.org";
@@ -29,11 +30,16 @@ bool containsAny(QStringView text, std::initializer_list<const char16_t *> needl
 
 bool LinkKind::isYouTube(QStringView url)
 {
+    return isYouTube(QByteArrayView(url.toUtf8()));
+}
+
+bool LinkKind::isYouTube(QByteArrayView url)
+{
     // Both names start with "youtu": one search finds each place either may be, for every link of
     // a library being loaded.
-    for (qsizetype at = url.indexOf(u"youtu"); at >= 0; at = url.indexOf(u"youtu", at + 1)) {
-        const QStringView rest = url.mid(at);
-        if (rest.startsWith(QStringView(kYouTubeShortHost)) || rest.startsWith(QStringView(kYouTubeDomain)))
+    for (qsizetype at = url.indexOf("youtu"); at >= 0; at = url.indexOf("youtu", at + 1)) {
+        const QByteArrayView rest = url.sliced(at);
+        if (rest.startsWith(kYouTubeShortHost) || rest.startsWith(kYouTubeDomain))
             return true;
     }
     return false;

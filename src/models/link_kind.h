@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -13,6 +14,8 @@ public:
 
     // "youtu.be" or "youtube.com".
     [[nodiscard]] static bool isYouTube(QStringView url);
+    // The same for a link given as UTF-8 (the names sought are ASCII, so the bytes decide alike).
+    [[nodiscard]] static bool isYouTube(QByteArrayView url);
     // "maps.app.goo" or "google.com/maps".
     [[nodiscard]] static bool isGoogleMaps(QStringView url);
     // "wikipedia.org".

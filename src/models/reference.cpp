@@ -115,7 +115,7 @@ Reference Reference::withAbridged(bool title, bool description) const
 
 bool Reference::isYouTube() const
 {
-    return LinkKind::isYouTube(url());
+    return LinkKind::isYouTube(urlUtf8());
 }
 
 bool Reference::isGoogleMaps() const

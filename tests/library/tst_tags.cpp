@@ -157,6 +157,32 @@ private Q_SLOTS:
         QCOMPARE(shown(fresh.suggestTags(u"t"_s, {})), expected);
     }
 
+    // The index reads each record's tags from its stored bytes; it must find the tags the record's
+    // own tag list gives, blanks of any kind around them.
+    void theIndexFindsTheTagListsTags_data()
+    {
+        QTest::addColumn<QString>("tags");
+        QTest::addRow("blanks of every kind around") << u" \ttools\u00a0,\u3000ml ,\u00a0\u00a0,x\n"_s;
+        QTest::addRow("beyond ASCII at the ends") << u"\u00e9t\u00e9,Gr\u00f6\u00dfe , \u00f1"_s;
+        QTest::addRow("repeated, empty and in two cases") << u"a,,a, ,A,"_s;
+    }
+    void theIndexFindsTheTagListsTags()
+    {
+        QFETCH(QString, tags);
+        const Reference reference = tagged(u"r"_s, tags);
+        LibraryIndex index;
+        index.rebuild({ reference });
+        const QStringList expected = reference.tagList();
+        QVERIFY(!expected.isEmpty());
+        for (const QString &tag : expected) {
+            const LibraryIndex::TagSuggestion suggestion { tag, 1 };
+            QVERIFY2(index.suggestTags(tag, {}, 8).contains(suggestion), qPrintable(tag));
+            QCOMPARE(index.apply({ u"All"_s, false, {}, u"newest"_s, tag }).size(), 1);
+        }
+        // Nothing else is a tag of it: neither a piece with its blanks nor the whole text.
+        QVERIFY(index.apply({ u"All"_s, false, {}, u"newest"_s, tags }).isEmpty());
+    }
+
     void tagFilter_data()
     {
         QTest::addColumn<QString>("tag");
