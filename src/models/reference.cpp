@@ -209,6 +209,10 @@ Timestamp timestampColumn(const Reference::RowValues &row, Column column)
         if (auto parsed = Timestamp::parse(*static_cast<const QString *>(value.constData())))
             return *parsed;
     }
+    if (value.typeId() == QMetaType::QByteArray) {
+        if (auto parsed = Timestamp::parse(QByteArrayView(*static_cast<const QByteArray *>(value.constData()))))
+            return *parsed;
+    }
     return Timestamp::now();
 }
 

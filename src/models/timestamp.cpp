@@ -1,6 +1,7 @@
 #include "models/timestamp.h"
 
 #include <QTimeZone>
+#include <array>
 #include <chrono>
 #include <limits>
 #include <unordered_map>
@@ -191,6 +192,21 @@ std::optional<Timestamp> Timestamp::parse(QStringView text)
         return Timestamp(wall - sign * (zoneHours * 60 + zoneMinutes) * 60 * kMicrosPerSecond, true);
     }
     return std::nullopt;
+}
+
+std::optional<Timestamp> Timestamp::parse(QByteArrayView utf8)
+{
+    // A time is ASCII: its bytes are its characters, widened without a string made.
+    std::array<char16_t, 40> units {};
+    if (utf8.size() > qsizetype(units.size()))
+        return parse(QString::fromUtf8(utf8));
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80)
+            return parse(QString::fromUtf8(utf8));
+        units[size_t(i)] = byte;
+    }
+    return parse(QStringView(units.data(), utf8.size()));
 }
 
 QString Timestamp::toText() const

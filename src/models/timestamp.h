@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -15,6 +16,8 @@ public:
     [[nodiscard]] static Timestamp now();
     // ISO 8601 with or without fraction and zone designator ("Z" or +hh:mm); nullopt when unreadable.
     [[nodiscard]] static std::optional<Timestamp> parse(QStringView text);
+    // The same of UTF-8 text.
+    [[nodiscard]] static std::optional<Timestamp> parse(QByteArrayView utf8);
     [[nodiscard]] static Timestamp fromLocalMicroseconds(qint64 wallClockMicros);
     // The local time of that moment, given in seconds since 1970 UTC (as bookmark files store it).
     [[nodiscard]] static Timestamp fromSecondsSinceEpoch(qint64 seconds);

@@ -106,7 +106,7 @@ std::optional<QVariant> readValue(
     case CreatedAt:
     case UpdatedAt:
         // A time that is not text cannot be parsed, and an unparsable time reads as now.
-        return type == SQLITE_TEXT ? QVariant(statement.columnText(index)) : QVariant();
+        return type == SQLITE_TEXT ? storedText(statement, index) : QVariant();
     default:
         switch (type) {
         case SQLITE_TEXT:

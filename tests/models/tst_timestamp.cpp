@@ -33,13 +33,19 @@ private Q_SLOTS:
         QVERIFY(parsed);
         QCOMPARE(parsed->toText(), written);
         QCOMPARE(Timestamp::parse(parsed->toText()), parsed);
+        // As UTF-8, as the file gives it.
+        QCOMPARE(Timestamp::parse(QByteArrayView(text.toUtf8())), parsed);
     }
 
     void unreadableTimestamps()
     {
         for (const char16_t *text : { u"", u"yesterday", u"2023-13-01T00:00:00", u"2023-02-30T00:00:00",
-                 u"2023-01-01T00:00:00.", u"2023-01-01T00:00:00Q" })
+                 u"2023-01-01T00:00:00.", u"2023-01-01T00:00:00Q", u"2023-01-01T00:00:00.\u0665",
+                 u"2023-01-01T00:00:00.000000000000000000000000000000000000001Q" }) {
             QVERIFY2(!Timestamp::parse(text), qPrintable(QString::fromUtf16(text)));
+            QVERIFY2(!Timestamp::parse(QByteArrayView(QString::fromUtf16(text).toUtf8())),
+                qPrintable(QString::fromUtf16(text)));
+        }
     }
 
     // Every half hour of a year with two changes of offset reads as the system's local time says,
