@@ -227,27 +227,34 @@ int LibraryIndex::internCategory(const QString &name)
 
 int LibraryIndex::internTag(const QString &tag)
 {
-    auto id = m_tagIds.constFind(tag);
-    if (id == m_tagIds.cend()) {
-        const QString lower = tag.toLower();
-        auto folded = m_foldedTagIds.constFind(lower);
-        if (folded == m_foldedTagIds.cend())
-            folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
-        id = m_tagIds.insert(tag, static_cast<int>(m_tagNames.size()));
-        m_tagNames.append(tag);
-        m_tagStarts.push_back(m_lowerTagText.size());
-        m_lowerTagText.append(lower).append(kTagEnd);
-        m_tagByteStarts.push_back(m_lowerTagBytes.size());
-        m_lowerTagBytes.append(lower.toUtf8()).append(static_cast<char>(kTagEnd.unicode()));
-        m_tagCounts.push_back(0);
-        m_tagFolded.push_back(*folded);
-        if (!m_rebuilding) {
-            const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), lower,
-                [this](int each, const QString &name) { return lowerTagName(each) < name; });
-            m_tagsByLowerName.insert(at, *id);
-        }
+    return internTag(QByteArrayView(tag.toUtf8()));
+}
+
+int LibraryIndex::internTag(QByteArrayView tag)
+{
+    const auto known = m_tagIds.constFind(lentKey(tag));
+    if (known != m_tagIds.cend())
+        return *known;
+    const int id = static_cast<int>(m_tagNames.size());
+    const QString name = QString::fromUtf8(tag);
+    const QString lower = name.toLower();
+    auto folded = m_foldedTagIds.constFind(lower);
+    if (folded == m_foldedTagIds.cend())
+        folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
+    m_tagIds.insert(tag.toByteArray(), id);
+    m_tagNames.append(name);
+    m_tagStarts.push_back(m_lowerTagText.size());
+    m_lowerTagText.append(lower).append(kTagEnd);
+    m_tagByteStarts.push_back(m_lowerTagBytes.size());
+    m_lowerTagBytes.append(lower.toUtf8()).append(static_cast<char>(kTagEnd.unicode()));
+    m_tagCounts.push_back(0);
+    m_tagFolded.push_back(*folded);
+    if (!m_rebuilding) {
+        const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), lower,
+            [this](int each, const QString &name) { return lowerTagName(each) < name; });
+        m_tagsByLowerName.insert(at, id);
     }
-    return *id;
+    return id;
 }
 
 void LibraryIndex::sortTagsByLowerName()
@@ -260,19 +267,10 @@ void LibraryIndex::sortTagsByLowerName()
 
 int LibraryIndex::internTagPiece(QByteArrayView piece)
 {
-    const std::optional<QByteArrayView> trimmed = asciiTrimmed(piece);
-    if (!trimmed) {
-        const QString tag = QString::fromUtf8(piece).trimmed();
-        return tag.isEmpty() ? -1 : internTag(tag);
-    }
-    if (trimmed->isEmpty())
-        return -1;
-    const auto known = m_tagIdsUtf8.constFind(lentKey(*trimmed));
-    if (known != m_tagIdsUtf8.cend())
-        return *known;
-    const int id = internTag(QString::fromUtf8(*trimmed));
-    m_tagIdsUtf8.insert(trimmed->toByteArray(), id);
-    return id;
+    if (const std::optional<QByteArrayView> trimmed = asciiTrimmed(piece))
+        return trimmed->isEmpty() ? -1 : internTag(*trimmed);
+    const QString tag = QString::fromUtf8(piece).trimmed();
+    return tag.isEmpty() ? -1 : internTag(tag);
 }
 
 void LibraryIndex::indexTags(Entry &entry)

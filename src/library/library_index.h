@@ -120,6 +120,7 @@ private:
     [[nodiscard]] int internCategory(const QString &name);
     [[nodiscard]] int internCategory(QByteArrayView name); // UTF-8
     [[nodiscard]] int internTag(const QString &tag);
+    [[nodiscard]] int internTag(QByteArrayView tag); // UTF-8
     // The tag of one piece of a tags text between commas (UTF-8, blanks around), or -1 for none.
     [[nodiscard]] int internTagPiece(QByteArrayView piece);
     // The lower-cased name of a tag id, in m_lowerTagText.
@@ -153,8 +154,7 @@ private:
     std::optional<QMultiHash<QString, Reference>> m_byUrl;
     // Every tag text seen since the index was made (a tag no longer used keeps its id, with a
     // count of 0), so entries carried over a reload keep theirs.
-    QHash<QString, int> m_tagIds;
-    QHash<QByteArray, int> m_tagIdsUtf8; // the same by UTF-8 text, for the tags seen in records
+    QHash<QByteArray, int> m_tagIds; // by UTF-8 text, as records hold it
     QStringList m_tagNames;
     // The lower-cased names, one after another, each closed by kTagEnd (lowerTagName reads one);
     // m_tagStarts holds where each tag id's name begins.
