@@ -48,7 +48,7 @@ void ReferenceListModel::replace(QList<int> rows, const QList<Reference> *previo
     }
     const bool sameIds = rows.size() == m_rows.size()
         && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-            [&](int row, int oldRow) { return m_library.at(row).id() == previousLibrary->at(oldRow).id(); });
+            [&](int row, int oldRow) { return m_library.at(row).idUtf8() == previousLibrary->at(oldRow).idUtf8(); });
     if (!sameIds) {
         reset(std::move(rows));
         return;
