@@ -154,11 +154,11 @@ QCoro::Task<> LinkHealth::flush()
 
 void LinkHealth::keep(const LinkCheckResult &result)
 {
-    const auto old = m_results.constFind(result.referenceId);
-    if (old != m_results.cend() && old->broken())
-        --m_brokenResults;
+    const QByteArray id = result.referenceId.toUtf8();
     if (result.broken())
-        ++m_brokenResults;
+        m_brokenIds.insert(id);
+    else
+        m_brokenIds.remove(id);
     m_results.insert(result.referenceId, result);
 }
 
@@ -166,11 +166,11 @@ void LinkHealth::updateBroken(bool announce)
 {
     // Without a broken link there is nothing to look up.
     QList<std::pair<Reference, QString>> broken;
-    if (m_brokenResults > 0) {
+    if (!m_brokenIds.isEmpty()) {
         for (const Reference &reference : m_appState->allReferences()) {
-            const auto found = m_results.constFind(reference.id());
-            if (found != m_results.cend() && found->broken())
-                broken.append({ reference, found->reason() });
+            const QByteArrayView id = reference.idUtf8();
+            if (m_brokenIds.contains(QByteArray::fromRawData(id.data(), id.size())))
+                broken.append({ reference, m_results.value(reference.id()).reason() });
         }
     }
     if (broken == m_broken && !announce)

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -82,5 +83,7 @@ private:
     QList<LinkCheckResult> m_unsaved;
     QList<std::pair<Reference, QString>> m_broken;
     Timestamp m_lastRun;
-    int m_brokenResults = 0; // of m_results
+    // The ids (as UTF-8, as records hold them) of the broken results among m_results: a write
+    // looks each reference up by its stored bytes, without a string made per reference.
+    QSet<QByteArray> m_brokenIds;
 };
