@@ -37,10 +37,9 @@ quint64 titleKey(QStringView lowered)
     return used == 0 ? 0 : key << (8 * (8 - used));
 }
 
-quint64 titleKeyOf(const QString &title);
-
-// The same of a title given as UTF-8: its first eight bytes, when they are ASCII, are its first
-// eight characters.
+// The key of a title given as UTF-8. Its first eight bytes, when they are ASCII, are its first
+// eight characters and are lowered one by one; anything else takes the full lower-casing, which
+// may change the length.
 quint64 titleKeyOf(QByteArrayView title)
 {
     std::array<char16_t, 8> head {};
@@ -48,7 +47,7 @@ quint64 titleKeyOf(QByteArrayView title)
     for (qsizetype i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(title[i]);
         if (byte >= 0x80)
-            return titleKeyOf(QString::fromUtf8(title));
+            return titleKey(QString::fromUtf8(title).toLower());
         head[i] = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
     }
     return titleKey(QStringView(head.data(), length));
@@ -73,21 +72,6 @@ std::optional<QByteArrayView> asciiTrimmed(QByteArrayView text)
 QByteArray lentKey(QByteArrayView bytes)
 {
     return QByteArray::fromRawData(bytes.data(), bytes.size());
-}
-
-quint64 titleKeyOf(const QString &title)
-{
-    // Plain ASCII lowers unit by unit; anything else takes the full lower-casing, which may
-    // change the length.
-    std::array<char16_t, 8> head {};
-    const qsizetype length = std::min<qsizetype>(8, title.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unit = title.at(i).unicode();
-        if (unit >= 0x80)
-            return titleKey(title.toLower());
-        head[i] = unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
-    }
-    return titleKey(QStringView(head.data(), length));
 }
 
 } // namespace
@@ -137,7 +121,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
             for (qsizetype i = 0; i < m_entries.size(); ++i)
                 previous.insert(m_entries.at(i).reference.idUtf8().toByteArray(), i);
         }
-        return previous.value(id.toByteArray(), -1);
+        return previous.value(lentKey(id), -1);
     };
 
     QList<Entry> entries;
@@ -150,7 +134,6 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     text.clear(library.size());
     m_statistics = {};
     m_categoryIds.clear();
-    m_categoryIdsUtf8.clear();
     m_categoryNames.clear();
     m_categorySizes.clear();
     m_categoryCounts.clear();
@@ -205,24 +188,14 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
 
 int LibraryIndex::internCategory(QByteArrayView name)
 {
-    const auto known = m_categoryIdsUtf8.constFind(lentKey(name));
-    if (known != m_categoryIdsUtf8.cend())
+    if (const auto known = m_categoryIds.constFind(lentKey(name)); known != m_categoryIds.cend())
         return *known;
-    const int id = internCategory(QString::fromUtf8(name));
-    m_categoryIdsUtf8.insert(name.toByteArray(), id);
+    const int id = static_cast<int>(m_categoryNames.size());
+    m_categoryIds.insert(name.toByteArray(), id);
+    m_categoryNames.append(QString::fromUtf8(name));
+    m_categorySizes.push_back(0);
+    m_categoryCounts.push_back(0);
     return id;
-}
-
-int LibraryIndex::internCategory(const QString &name)
-{
-    auto id = m_categoryIds.constFind(name);
-    if (id == m_categoryIds.cend()) {
-        id = m_categoryIds.insert(name, static_cast<int>(m_categoryNames.size()));
-        m_categoryNames.append(name);
-        m_categorySizes.push_back(0);
-        m_categoryCounts.push_back(0);
-    }
-    return *id;
 }
 
 int LibraryIndex::internTag(const QString &tag)
@@ -604,7 +577,7 @@ LibraryIndex::Settings LibraryIndex::settingsFor(const Filter &filter) const
 {
     Settings settings;
     if (filter.category != QLatin1String("All"))
-        settings.categoryId = m_categoryIds.value(filter.category, kNoCategory);
+        settings.categoryId = m_categoryIds.value(filter.category.toUtf8(), kNoCategory);
     settings.favouritesOnly = filter.favouritesOnly;
     if (!filter.tag.isEmpty())
         settings.tagId = m_foldedTagIds.value(filter.tag.toLower(), kNoTag);

@@ -117,7 +117,6 @@ private:
         int tagId = kAnyTag; // into m_foldedTagNames
     };
     [[nodiscard]] Settings settingsFor(const Filter &filter) const;
-    [[nodiscard]] int internCategory(const QString &name);
     [[nodiscard]] int internCategory(QByteArrayView name); // UTF-8
     [[nodiscard]] int internTag(const QString &tag);
     [[nodiscard]] int internTag(QByteArrayView tag); // UTF-8
@@ -145,8 +144,7 @@ private:
     SearchText m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
     Statistics m_statistics;
-    QHash<QString, int> m_categoryIds;
-    QHash<QByteArray, int> m_categoryIdsUtf8; // the same by UTF-8 name, as records hold them
+    QHash<QByteArray, int> m_categoryIds; // by UTF-8 name, as records hold it
     QStringList m_categoryNames;
     std::vector<int> m_categorySizes; // per category id: references filed under it
     std::vector<int> m_categoryCounts; // per category id: those of them whose stored category is there
