@@ -114,7 +114,8 @@ ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
     // The file is mapped for this one pass. A column stored after a long text lies pages down that
     // text's chain of overflow pages; through the map each of them is a pointer to follow instead
     // of a page to read and copy (a library with texts of megabytes reads several times faster).
-    // Unmapped again after, so that the file's pages do not stay in the program's memory.
+    // Unmapped again after, so that the file's pages do not stay in the program's memory. (The size
+    // is the most SQLite maps unless it is built for more.)
     sqlite3_exec(connection, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
     const auto unmapped
         = qScopeGuard([connection] { sqlite3_exec(connection, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr); });

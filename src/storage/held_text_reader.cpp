@@ -2,7 +2,6 @@
 
 #include "storage/sqlite_statement.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -82,8 +81,8 @@ std::optional<HeldTextReader::Held> HeldTextReader::read(Column column, qint64 r
     if (sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK)
         return std::nullopt;
     if (!abridged)
-        return Held { QString::fromUtf8(bytes), false };
-    return Held { QString::fromUtf8(startOfUtf8(bytes, limit)), true };
+        return Held { bytes, false };
+    return Held { startOfUtf8(bytes, limit).toByteArray(), true };
 }
 
 QByteArrayView HeldTextReader::startOfUtf8(QByteArrayView text, qsizetype bytes)

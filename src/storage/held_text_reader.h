@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
@@ -34,7 +35,7 @@ public:
 
     struct Held
     {
-        QString text;
+        QByteArray text; // UTF-8, as stored
         bool abridged = false; // only the first `limit` bytes, cut where a character starts
     };
     // The text of that column at that row (which holds text), or its first `limit` bytes;
