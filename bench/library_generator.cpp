@@ -102,6 +102,19 @@ std::string description(SeededRandom &random)
     return text;
 }
 
+// Text beyond ASCII as real titles and notes have it: typographic punctuation most often, then
+// words with accents and of other scripts, a third of them with capitals of their own.
+std::string withTextBeyondAscii(SeededRandom &random, const std::string &text)
+{
+    static const char *const kPieces[] = { "–", "—", "’s", "…", "“quoted”", "café", "naïve", "résumé", "Zürich",
+        "São Paulo", "München", "École", "Über", "Ελλάδα", "Москва", "東京", "Ñandú", "ÅRHUS" };
+    const std::string piece = kPieces[random.below(int(std::size(kPieces)))];
+    const std::size_t space = text.find(' ', std::size_t(random.below(int(text.size()) + 1)));
+    if (space == std::string::npos)
+        return text.empty() ? piece : text + ' ' + piece;
+    return text.substr(0, space) + ' ' + piece + text.substr(space);
+}
+
 std::string tags(SeededRandom &random)
 {
     static const WeightedPick count(std::vector<double> { 18, 22, 22, 16, 11, 7, 4 });
@@ -269,6 +282,9 @@ GeneratedLibrary LibraryGenerator::generate(int n)
     constexpr std::int64_t kFirst = 1514764800LL * 1'000'000; // 2018-01-01T00:00
     constexpr std::int64_t kSpan = (1764547200LL - 1514764800LL) * 1'000'000; // until 2025-12-01
 
+    // A stream of its own, so that the rest of the library is the same as without it.
+    SeededRandom beyondAscii(kSeed ^ 0x75746638ULL);
+
     GeneratedLibrary library;
     library.reserve(n, qsizetype(n) * 440);
     for (int i = 0; i < n; ++i) {
@@ -276,7 +292,7 @@ GeneratedLibrary LibraryGenerator::generate(int n)
         const std::string &site = v.site(random);
         const bool siteTail = (kind == Kind::Web || kind == Kind::News) && random.chance(0.33);
         const std::string tail = siteTail ? (random.chance(0.5) ? " | " : " - ") + siteName(site) : std::string();
-        const std::string name = title(random, tail.size()) + tail;
+        std::string name = title(random, tail.size()) + tail;
         const std::string slug = slugOf(name);
 
         std::string url;
@@ -328,7 +344,11 @@ GeneratedLibrary LibraryGenerator::generate(int n)
 
         const std::string id = uuidText(random);
         const std::string serial = std::to_string(serials[std::size_t(i)]);
-        const std::string text = description(random);
+        std::string text = description(random);
+        if (beyondAscii.chance(0.15))
+            name = withTextBeyondAscii(beyondAscii, name);
+        if (!text.empty() && beyondAscii.chance(0.1))
+            text = withTextBeyondAscii(beyondAscii, text);
         const std::string tagText = tags(random);
         const std::string createdText = timestampText(created);
         const std::string updatedText = timestampText(updated);

@@ -11,7 +11,8 @@
 // - Titles of 20–90 characters (about 57 on average), of web pages and news a third of the time
 //   with a " | Site" or " - Site" tail;
 //   descriptions empty for a quarter, else 20–300 characters of sentences; 0–6 tags (most have
-//   one to three), a fifth of them two words.
+//   one to three), a fifth of them two words. About 15 % of titles and 10 % of descriptions have
+//   text beyond ASCII: dashes, quotes, accented words, other scripts, some with capitals.
 // - 24 categories (the 14 the app starts with and 10 more) with Zipf-like sizes, "General" the
 //   largest at about a sixth; map links mostly under "Location", news links mostly under "News".
 // - URLs of real shapes: video watch and short links (22 %), map places and short links (4 %),

@@ -3,6 +3,7 @@
 #include "library/library_index.h"
 #include "models/category_palette.h"
 #include "models/url_normaliser.h"
+#include "platform/memory_tuning.h"
 #include "storage/backup_service.h"
 
 #include <QCoro/QCoroFuture>
@@ -44,12 +45,16 @@ void AppState::notify()
     Q_EMIT changed();
     if (std::exchange(m_libraryTouched, false))
         Q_EMIT libraryChanged();
-    // The models show the new load by now, so the replaced library is left holding the previous
-    // load's records: freeing a hundred thousand of them takes tens of milliseconds, which the
-    // window need not wait for.
-    if (!m_replacedLibrary.isEmpty()) {
+    // The models show the new load by now, so the replaced library and index are left holding the
+    // previous load's records: freeing a hundred thousand of them takes tens of milliseconds, which
+    // the window need not wait for. Then the memory the load freed on every thread goes back.
+    if (m_replacedIndex) {
         QThreadPool::globalInstance()->start(
-            [library = std::exchange(m_replacedLibrary, {})]() mutable { library = QList<Reference>(); });
+            [library = std::exchange(m_replacedLibrary, {}), index = std::exchange(m_replacedIndex, {})]() mutable {
+                library = QList<Reference>();
+                index.reset();
+                Platform::returnFreedMemory();
+            });
     }
 }
 
@@ -313,9 +318,7 @@ QCoro::Task<> AppState::_loadAll()
     auto next = m_allReferences.isEmpty() ? std::make_shared<LibraryIndex>() : std::make_shared<LibraryIndex>(*m_index);
     std::shared_ptr<LibraryIndex> built
         = co_await buildIndex(std::move(next), load.references, load.categoryMissing, _filter());
-    // Freeing the replaced index (as many entries as records) is left to a pool thread as well.
-    QThreadPool::globalInstance()->start(
-        [replaced = std::exchange(m_index, std::move(built))]() mutable { replaced.reset(); });
+    m_replacedIndex = std::exchange(m_index, std::move(built));
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;
     m_libraryStale = false;

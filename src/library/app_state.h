@@ -155,8 +155,10 @@ private:
 
     DatabaseService &m_database;
     QList<Reference> m_allReferences;
-    // The library before the last reload, released after the next notification (see notify).
+    // The library and the index before the last reload, released after the next notification
+    // (see notify).
     QList<Reference> m_replacedLibrary;
+    std::shared_ptr<LibraryIndex> m_replacedIndex;
     ReferenceListModel *m_filtered;
     ReferenceListModel *m_favourites;
     // Shared so that a pool thread can build a whole new one and hand it over.

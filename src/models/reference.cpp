@@ -65,23 +65,61 @@ QString newUuidV4()
     return out;
 }
 
+Reference::Data *Reference::Data::withRoom(qsizetype textBytes)
+{
+    void *block = ::operator new(sizeof(Data) + static_cast<size_t>(textBytes) + 1);
+    auto *data = new (block) Data;
+    data->texts()[textBytes] = '\0';
+    return data;
+}
+
+Reference::Data *Reference::Data::copy() const
+{
+    void *block = ::operator new(sizeof(Data) + static_cast<size_t>(textBytes()) + 1);
+    auto *data = new (block) Data(*this);
+    std::memcpy(data->texts(), texts(), static_cast<size_t>(textBytes()) + 1);
+    return data;
+}
+
+bool Reference::Data::operator==(const Data &other) const
+{
+    return ends == other.ends && sl == other.sl && isFavourite == other.isFavourite && createdAt == other.createdAt
+        && updatedAt == other.updatedAt && titleAbridged == other.titleAbridged
+        && descriptionAbridged == other.descriptionAbridged
+        && std::memcmp(texts(), other.texts(), static_cast<size_t>(textBytes())) == 0;
+}
+
 Reference::Reference()
-    : d(new Data)
+    : d(Data::withRoom(0))
 {
 }
 
 Reference::Data *Reference::dataWithTexts(const std::array<QByteArrayView, kTexts> &texts)
 {
-    auto *data = new Data;
     qsizetype size = 0;
     for (const QByteArrayView &text : texts)
         size += text.size();
-    data->text.reserve(size);
+    Data *data = Data::withRoom(size);
+    qsizetype end = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
-        data->text.append(texts[i]);
-        data->ends[i] = static_cast<quint32>(data->text.size());
+        if (!texts[i].isEmpty())
+            std::memcpy(data->texts() + end, texts[i].data(), static_cast<size_t>(texts[i].size()));
+        end += texts[i].size();
+        data->ends[i] = static_cast<quint32>(end);
     }
     return data;
+}
+
+Reference::Words Reference::wordsUtf8() const
+{
+    static_assert(Text::Id < Text::Url && Text::Url < Text::Title && Text::Title < Text::Description
+            && Text::Description < Text::Category && Text::Category < Text::Tags,
+        "the words follow the id, in this order");
+    const quint32 start = d->ends[static_cast<size_t>(Text::Id)];
+    Words words { QByteArrayView(d->texts() + start, d->ends[kTexts - 1] - start), {} };
+    for (size_t i = 0; i < words.ends.size(); ++i)
+        words.ends[i] = d->ends[static_cast<size_t>(Text::Url) + i] - start;
+    return words;
 }
 
 Reference::Reference(qint64 sl, QString url, QString title, QString description, QString category, QString tags,
@@ -107,7 +145,7 @@ Reference Reference::withAbridged(bool title, bool description) const
 {
     if (d->titleAbridged == title && d->descriptionAbridged == description)
         return *this;
-    auto *data = new Data(*d);
+    Data *data = d->copy();
     data->titleAbridged = title;
     data->descriptionAbridged = description;
     return Reference(data);

@@ -69,6 +69,14 @@ public:
     [[nodiscard]] QByteArrayView descriptionUtf8() const { return text(Text::Description); }
     [[nodiscard]] QByteArrayView categoryUtf8() const { return text(Text::Category); }
     [[nodiscard]] QByteArrayView tagsUtf8() const { return text(Text::Tags); }
+    // The url, title, description, category and tags as they follow one another in memory, and
+    // where the first four end in that view: all of a record's words in one pass.
+    struct Words
+    {
+        QByteArrayView text;
+        std::array<qsizetype, 4> ends;
+    };
+    [[nodiscard]] Words wordsUtf8() const;
     [[nodiscard]] bool isFavourite() const { return d->isFavourite; }
     [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
     [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
@@ -102,34 +110,44 @@ public:
     bool operator==(const Reference &other) const { return d == other.d || *d == *other.d; }
 
 private:
-    // The texts, in the order they follow one another in Data::text.
+    // The texts, in the order they follow one another after Data.
     enum class Text { Id, Url, Title, Description, Category, Tags };
     static constexpr size_t kTexts = 6;
     [[nodiscard]] QByteArrayView text(Text which) const
     {
         const auto at = static_cast<size_t>(which);
         const quint32 start = at == 0 ? 0 : d->ends[at - 1];
-        return QByteArrayView(d->text.constData() + start, d->ends[at] - start);
+        return QByteArrayView(d->texts() + start, d->ends[at] - start);
     }
 
     // Fields never change after construction, so copies share one block: copying a reference
     // (lists of 100,000 of them are copied on every filter change) costs one reference count.
+    // The block is one allocation: these fields, then the texts as UTF-8, one after another, and
+    // a NUL (a hundred thousand records take 6 MB less than with the texts in a block of their own).
     struct Data : QSharedData
     {
-        std::array<quint32, kTexts> ends {}; // where each text ends in `text`
-        qint64 sl = 0;
-        QByteArray text; // the texts as UTF-8, one after another
-        Timestamp createdAt;
-        Timestamp updatedAt;
+        std::array<quint32, kTexts> ends {}; // where each text ends after the fields
         bool isFavourite = false;
         bool titleAbridged = false;
         bool descriptionAbridged = false;
-        bool operator==(const Data &other) const
-        {
-            return ends == other.ends && sl == other.sl && text == other.text && isFavourite == other.isFavourite
-                && createdAt == other.createdAt && updatedAt == other.updatedAt && titleAbridged == other.titleAbridged
-                && descriptionAbridged == other.descriptionAbridged;
-        }
+        qint64 sl = 0;
+        Timestamp createdAt;
+        Timestamp updatedAt;
+
+        // A block with room for texts of this many bytes, their ends not yet set.
+        [[nodiscard]] static Data *withRoom(qsizetype textBytes);
+        // A block of its own with the same fields and texts.
+        [[nodiscard]] Data *copy() const;
+        [[nodiscard]] const char *texts() const { return reinterpret_cast<const char *>(this + 1); }
+        [[nodiscard]] char *texts() { return reinterpret_cast<char *>(this + 1); }
+        [[nodiscard]] qsizetype textBytes() const { return ends[kTexts - 1]; }
+        // Frees the whole block, whatever its size.
+        static void operator delete(void *block) { ::operator delete(block); }
+        bool operator==(const Data &other) const;
+
+    private:
+        Data() = default;
+        Data(const Data &) = default;
     };
     explicit Reference(Data *data)
         : d(data)

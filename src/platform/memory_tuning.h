@@ -8,4 +8,9 @@ namespace Platform {
 // block freed goes back to the system at once. Called first thing in main.
 void mapLargeAllocations();
 
+// Gives the pages of freed memory back to the system. A load frees as much as it keeps, much of it
+// on worker threads, whose heaps return only what lies at their end on their own (about 10 MB
+// stayed with a library of 100,000). Takes a few milliseconds: call it off the GUI thread.
+void returnFreedMemory();
+
 } // namespace Platform

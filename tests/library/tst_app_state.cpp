@@ -375,6 +375,18 @@ private Q_SLOTS:
                 QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {},
                 QString(length, u'a') + QStringLiteral("q")));
         }
+        // Fields that meet: a match must lie within one of them, though the next may hold one.
+        library.append(
+            makeReference(QStringLiteral("Rs"), QStringLiteral("Vw"), false, QStringLiteral("2024-01-01T10:00:00.000"),
+                QStringLiteral("https://x.org/pq"), QStringLiteral("xy"), QStringLiteral("Tu")));
+        library.append(makeReference(QStringLiteral("Xab"), QStringLiteral("c"), false,
+            QStringLiteral("2024-01-01T10:00:00.000"), QStringLiteral("u"), {}, QStringLiteral("ABA")));
+        // Text beyond ASCII: capitals of other scripts, and characters without case beside ASCII ones.
+        for (const QString &title : { QStringLiteral("ÉCOLE normale"), QStringLiteral("Straße – Über"),
+                 QStringLiteral("Zürich’s NOTES"), QStringLiteral("ΣΟΦΙΑ"), QStringLiteral("Ǆ digraph") }) {
+            library.append(makeReference(title, QStringLiteral("c"), false, QStringLiteral("2024-01-01T10:00:00.000"),
+                QStringLiteral("u"), {}, QStringLiteral("aaa")));
+        }
         // Enough references without a "q" that its matches are few, so typing on narrows them.
         for (int i = 0; i < 1000; ++i) {
             library.append(makeReference(QStringLiteral("filler"), QStringLiteral("c"), false,
@@ -386,7 +398,10 @@ private Q_SLOTS:
         awaitTask(state.bulkImport(library));
         for (const QString &query :
             { QStringLiteral("q"), QStringLiteral("qz"), QStringLiteral("QZX"), QStringLiteral("zxa"),
-                QStringLiteral("aaaq"), QStringLiteral("xq"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaq") }) {
+                QStringLiteral("aaaq"), QStringLiteral("xq"), QStringLiteral("aaaaaaaaaaaaaaaaaaaaq"),
+                QStringLiteral("pqr"), QStringLiteral("rst"), QStringLiteral("tuv"), QStringLiteral("aba"),
+                QStringLiteral("École"), QStringLiteral("ÜBER"), QStringLiteral("– ü"), QStringLiteral("zürich’s n"),
+                QStringLiteral("σοφ"), QStringLiteral("ǆ"), QStringLiteral("sse"), QStringLiteral("EaA") }) {
             QStringList expected;
             for (const Reference &reference : state.allReferences()) {
                 const QString lowered = query.toLower();
