@@ -91,8 +91,8 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
 {
-    return { reference, {}, titleKeyOf(reference.titleUtf8()), reference.createdAt().localMicroseconds(), 0,
-        reference.isYouTube(), reference.isFavourite(), false, {} };
+    return { reference, titleKeyOf(reference.titleUtf8()), reference.createdAt().localMicroseconds(), 0, 0, 0,
+        reference.isYouTube(), reference.isFavourite(), false };
 }
 
 LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
@@ -174,6 +174,8 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     if (m_tagNames.size() != static_cast<qsizetype>(tagsBefore))
         sortTagsByLowerName();
     m_entries = std::move(entries);
+    // The lists of the entries replaced are all given up now.
+    compactTagLists();
     m_idHashes = std::move(idHashes);
     m_favourites = std::move(favourites);
     m_text = std::move(text);
@@ -248,7 +250,7 @@ int LibraryIndex::internTagPiece(QByteArrayView piece)
 
 void LibraryIndex::indexTags(Entry &entry)
 {
-    entry.tags.clear();
+    const size_t at = m_tagLists.size();
     // The tags as Reference::tagList gives them, read from the stored bytes: a tag seen before is
     // found by them without a string made.
     const QByteArrayView all = entry.reference.tagsUtf8();
@@ -258,15 +260,43 @@ void LibraryIndex::indexTags(Entry &entry)
             end = all.size();
         const int id = internTagPiece(all.sliced(start, end - start));
         // "a, a" carries the tag once.
-        if (id >= 0 && std::find(entry.tags.cbegin(), entry.tags.cend(), id) == entry.tags.cend())
-            entry.tags.push_back(id);
+        if (id >= 0
+            && std::find(m_tagLists.cbegin() + static_cast<qsizetype>(at), m_tagLists.cend(), id) == m_tagLists.cend())
+            m_tagLists.push_back(id);
         start = end + 1;
     }
+    entry.tagsAt = static_cast<quint32>(at);
+    entry.tagCount = static_cast<quint32>(m_tagLists.size() - at);
+}
+
+std::span<const int> LibraryIndex::tagsOf(const Entry &entry) const
+{
+    return { m_tagLists.data() + entry.tagsAt, entry.tagCount };
+}
+
+void LibraryIndex::giveUpTags(size_t ids)
+{
+    m_tagListsGivenUp += ids;
+    if (m_tagListsGivenUp * 2 > m_tagLists.size())
+        compactTagLists();
+}
+
+void LibraryIndex::compactTagLists()
+{
+    std::vector<int> lists;
+    lists.reserve(m_tagLists.size() - std::min(m_tagListsGivenUp, m_tagLists.size()));
+    for (Entry &entry : m_entries) {
+        const std::span<const int> tags = tagsOf(entry);
+        entry.tagsAt = static_cast<quint32>(lists.size());
+        lists.insert(lists.end(), tags.begin(), tags.end());
+    }
+    m_tagLists = std::move(lists);
+    m_tagListsGivenUp = 0;
 }
 
 void LibraryIndex::count(const Entry &entry, int delta)
 {
-    for (int tag : entry.tags)
+    for (int tag : tagsOf(entry))
         m_tagCounts[tag] += delta;
     m_statistics.favourites += entry.favourite ? delta : 0;
     m_statistics.youTube += entry.youTube ? delta : 0;
@@ -408,11 +438,13 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
     dropUrl(entry.reference);
     addUrl(reference);
     count(entry, -1);
+    const quint32 tagsGivenUp = entry.tagCount;
     entry = makeEntry(reference);
     indexTags(entry);
     entry.categoryMissing = categoryMissing;
     entry.category = internCategory(reference.categoryUtf8());
     count(entry, 1);
+    giveUpTags(tagsGivenUp);
     m_favourites[static_cast<size_t>(position)] = entry.favourite;
     m_text.replace(position, reference);
 
@@ -437,7 +469,9 @@ void LibraryIndex::remove(qsizetype at)
     const int position = static_cast<int>(at);
     count(m_entries.at(position), -1);
     dropUrl(m_entries.at(position).reference);
+    const quint32 tagsGivenUp = m_entries.at(position).tagCount;
     m_entries.remove(position);
+    giveUpTags(tagsGivenUp);
     m_idHashes.erase(m_idHashes.begin() + position);
     m_favourites.erase(m_favourites.begin() + position);
     m_text.remove(position);
@@ -448,10 +482,10 @@ void LibraryIndex::remove(qsizetype at)
     dropPosition(m_lastResult, position, true);
 }
 
-bool LibraryIndex::before(SortKey key, int a, int b)
+bool LibraryIndex::before(SortKey key, int a, int b) const
 {
-    Entry &x = m_entries[a];
-    Entry &y = m_entries[b];
+    const Entry &x = m_entries[a];
+    const Entry &y = m_entries[b];
     switch (key) {
     case SortKey::Newest:
         if (x.created != y.created)
@@ -464,7 +498,7 @@ bool LibraryIndex::before(SortKey key, int a, int b)
     case SortKey::Title:
         if (x.titleKey != y.titleKey)
             return x.titleKey < y.titleKey;
-        if (const int compared = lowerTitle(x).compare(lowerTitle(y)); compared != 0)
+        if (const int compared = x.reference.title().toLower().compare(y.reference.title().toLower()); compared != 0)
             return compared < 0;
         break;
     case SortKey::Category:
@@ -486,14 +520,7 @@ void LibraryIndex::insertSorted(QList<int> &rows, SortKey key, int position)
     rows.insert(at, position);
 }
 
-const QString &LibraryIndex::lowerTitle(Entry &entry)
-{
-    if (entry.lowerTitle.isNull())
-        entry.lowerTitle = entry.reference.title().toLower();
-    return entry.lowerTitle;
-}
-
-QList<int> LibraryIndex::titleOrder()
+QList<int> LibraryIndex::titleOrder() const
 {
     std::vector<std::pair<quint64, int>> keys(m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i)
@@ -508,10 +535,14 @@ QList<int> LibraryIndex::titleOrder()
         while (end < keys.size() && keys[end].first == keys[start].first)
             ++end;
         if (end - start > 1) {
-            std::sort(order.begin() + start, order.begin() + end, [&](int a, int b) {
-                const int compared = lowerTitle(m_entries[a]).compare(lowerTitle(m_entries[b]));
-                return compared != 0 ? compared < 0 : a < b;
-            });
+            // Lower-cased once per title, not once per comparison.
+            std::vector<std::pair<QString, int>> titles;
+            titles.reserve(end - start);
+            for (size_t i = start; i < end; ++i)
+                titles.emplace_back(m_entries[order[i]].reference.title().toLower(), order[i]);
+            std::sort(titles.begin(), titles.end());
+            for (size_t i = start; i < end; ++i)
+                order[i] = titles[i - start].second;
         }
         start = end;
     }
@@ -592,8 +623,8 @@ bool LibraryIndex::passesSettings(const Entry &entry, const Settings &settings) 
         return false;
     if (settings.tagId == kAnyTag)
         return true;
-    return std::any_of(
-        entry.tags.cbegin(), entry.tags.cend(), [&](int tag) { return m_tagFolded[tag] == settings.tagId; });
+    const std::span<const int> tags = tagsOf(entry);
+    return std::any_of(tags.begin(), tags.end(), [&](int tag) { return m_tagFolded[tag] == settings.tagId; });
 }
 
 bool LibraryIndex::fieldsMatch(const Reference &r, const QString &loweredQuery)

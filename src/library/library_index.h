@@ -10,20 +10,21 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
-// What the index keeps of each reference (LibraryIndex's own).
+// What the index keeps of each reference (LibraryIndex's own): 40 bytes.
 struct LibraryIndexEntry
 {
     Reference reference;
-    QString lowerTitle; // made when equal title keys need it (null until then)
     quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
     qint64 created = 0;
     int category = 0; // index into m_categoryNames
+    quint32 tagsAt = 0; // where its tag ids start in m_tagLists
+    quint32 tagCount = 0; // each tag once
     bool youTube = false;
     bool favourite = false;
     bool categoryMissing = false;
-    QList<int> tags; // ids into m_tagNames, each once
 };
 
 // Entries move as plain memory, so that the list of a hundred thousand grows or closes a gap
@@ -124,21 +125,29 @@ private:
     [[nodiscard]] int internTagPiece(QByteArrayView piece);
     // The lower-cased name of a tag id, in m_lowerTagText.
     [[nodiscard]] QStringView lowerTagName(qsizetype id) const;
+    // Reads the entry's tags into a list of its own at the end of m_tagLists.
     void indexTags(Entry &entry);
+    [[nodiscard]] std::span<const int> tagsOf(const Entry &entry) const;
+    // Counts ids of lists no entry has any more; the lists are rewritten once half are such.
+    void giveUpTags(size_t ids);
+    void compactTagLists();
     void sortTagsByLowerName();
     void count(const Entry &entry, int delta);
     [[nodiscard]] bool passesSettings(const Entry &entry, const Settings &settings) const;
     [[nodiscard]] bool passes(int position, const Filter &filter) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
-    [[nodiscard]] static const QString &lowerTitle(Entry &entry);
-    [[nodiscard]] QList<int> titleOrder();
+    [[nodiscard]] QList<int> titleOrder() const;
     [[nodiscard]] QList<int> categoryOrder() const;
     // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
-    [[nodiscard]] bool before(SortKey key, int a, int b);
+    [[nodiscard]] bool before(SortKey key, int a, int b) const;
     void insertSorted(QList<int> &rows, SortKey key, int position);
 
     QList<Entry> m_entries;
+    // The tag ids of every entry, one list after another (an entry's own list would cost an
+    // allocation each).
+    std::vector<int> m_tagLists;
+    size_t m_tagListsGivenUp = 0; // ids in lists no entry has any more
     std::vector<size_t> m_idHashes; // per entry, to find one by id without touching the entries
     std::vector<char> m_favourites; // per entry, to pick the favourites of a list of every row
     SearchText m_text;

@@ -258,6 +258,14 @@ private Q_SLOTS:
                 [&]() -> QCoro::Task<> { co_await state.deleteReference(byTitle(state, u"eight"_s).id()); } },
             { u"last of a tag deleted"_s,
                 [&]() -> QCoro::Task<> { co_await state.deleteReference(byTitle(state, u"three"_s).id()); } },
+            // Each edit gives up the reference's list of tags, until the lists are rewritten.
+            { u"retagged again and again"_s,
+                [&]() -> QCoro::Task<> {
+                    for (int i = 0; i < 6; ++i) {
+                        co_await state.updateReference(withTags(byTitle(state, u"seven"_s),
+                            i % 2 ? u"deep-learning, machine-learning, tools"_s : u"deep-learning"_s));
+                    }
+                } },
         };
         for (const auto &[step, change] : changes) {
             awaitTask(change());
@@ -272,7 +280,7 @@ private Q_SLOTS:
                         step + u", typed "_s + typed + u": "_s + shown(state.suggestTags(typed, {})).join(u"; "_s)));
             }
         }
-        QCOMPARE(titles(state.filtered()), (QStringList { u"five"_s, u"six"_s }));
+        QCOMPARE(titles(state.filtered()), (QStringList { u"five"_s, u"seven"_s, u"six"_s }));
         QCOMPARE(shown(state.suggestTags(u"rust"_s, {})), QStringList { u"rustacean 1"_s });
         QCOMPARE(shown(state.suggestTags(u"py"_s, {})), QStringList());
 
