@@ -14,7 +14,7 @@ namespace {
 
 // Closes each name in the text of every tag name, so that a text without it never matches across
 // two names.
-constexpr QChar kTagEnd = u'\n';
+constexpr char kTagEnd = '\n';
 
 // Up to eight code units of a lower-cased title as one number that orders as the titles do as
 // far as it reaches: a unit below 0xFE counts one more than itself, 0 marks the end, and the first
@@ -171,7 +171,7 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
     }
 
     m_rebuilding = false;
-    if (m_tagNames.size() != static_cast<qsizetype>(tagsBefore))
+    if (m_tagCounts.size() != tagsBefore)
         sortTagsByLowerName();
     m_entries = std::move(entries);
     // The lists of the entries replaced are all given up now.
@@ -210,23 +210,22 @@ int LibraryIndex::internTag(QByteArrayView tag)
     const auto known = m_tagIds.constFind(lentKey(tag));
     if (known != m_tagIds.cend())
         return *known;
-    const int id = static_cast<int>(m_tagNames.size());
-    const QString name = QString::fromUtf8(tag);
-    const QString lower = name.toLower();
+    const int id = static_cast<int>(m_tagCounts.size());
+    const QString lower = QString::fromUtf8(tag).toLower();
     auto folded = m_foldedTagIds.constFind(lower);
     if (folded == m_foldedTagIds.cend())
         folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
     m_tagIds.insert(tag.toByteArray(), id);
-    m_tagNames.append(name);
-    m_tagStarts.push_back(m_lowerTagText.size());
-    m_lowerTagText.append(lower).append(kTagEnd);
+    m_tagNameStarts.push_back(m_tagNameBytes.size());
+    m_tagNameBytes.append(tag);
+    const QByteArray lowerBytes = lower.toUtf8();
     m_tagByteStarts.push_back(m_lowerTagBytes.size());
-    m_lowerTagBytes.append(lower.toUtf8()).append(static_cast<char>(kTagEnd.unicode()));
+    m_lowerTagBytes.append(lowerBytes).append(kTagEnd);
     m_tagCounts.push_back(0);
     m_tagFolded.push_back(*folded);
     if (!m_rebuilding) {
-        const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), lower,
-            [this](int each, const QString &name) { return lowerTagName(each) < name; });
+        const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(),
+            QByteArrayView(lowerBytes), [this](int each, QByteArrayView name) { return lowerTagName(each) < name; });
         m_tagsByLowerName.insert(at, id);
     }
     return id;
@@ -234,7 +233,7 @@ int LibraryIndex::internTag(QByteArrayView tag)
 
 void LibraryIndex::sortTagsByLowerName()
 {
-    m_tagsByLowerName.resize(static_cast<size_t>(m_tagNames.size()));
+    m_tagsByLowerName.resize(m_tagCounts.size());
     std::iota(m_tagsByLowerName.begin(), m_tagsByLowerName.end(), 0);
     std::sort(m_tagsByLowerName.begin(), m_tagsByLowerName.end(),
         [this](int a, int b) { return lowerTagName(a) < lowerTagName(b); });
@@ -727,18 +726,26 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
     return favourites;
 }
 
-QStringView LibraryIndex::lowerTagName(qsizetype id) const
+QByteArrayView LibraryIndex::tagName(qsizetype id) const
 {
-    const qsizetype start = m_tagStarts[static_cast<size_t>(id)];
-    const qsizetype end = static_cast<size_t>(id) + 1 < m_tagStarts.size() ? m_tagStarts[static_cast<size_t>(id) + 1]
-                                                                           : m_lowerTagText.size();
-    return QStringView(m_lowerTagText).sliced(start, end - start - 1); // without its kTagEnd
+    const auto at = static_cast<size_t>(id);
+    const qsizetype start = m_tagNameStarts[at];
+    const qsizetype end = at + 1 < m_tagNameStarts.size() ? m_tagNameStarts[at + 1] : m_tagNameBytes.size();
+    return QByteArrayView(m_tagNameBytes).sliced(start, end - start);
+}
+
+QByteArrayView LibraryIndex::lowerTagName(qsizetype id) const
+{
+    const auto at = static_cast<size_t>(id);
+    const qsizetype start = m_tagByteStarts[at];
+    const qsizetype end = at + 1 < m_tagByteStarts.size() ? m_tagByteStarts[at + 1] : m_lowerTagBytes.size();
+    return QByteArrayView(m_lowerTagBytes).sliced(start, end - start - 1); // without its kTagEnd
 }
 
 QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
     const QString &typed, const QStringList &present, qsizetype limit) const
 {
-    const QString needle = typed.trimmed().toLower();
+    const QByteArray needle = typed.trimmed().toLower().toUtf8();
     if (needle.isEmpty() || limit <= 0)
         return {};
     QList<int> excluded;
@@ -764,8 +771,9 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
     // Names that start with the text come first, found in the sorted names: when there are enough
     // of them, no name that only contains it can be shown, and the search of every name (a single
     // letter is in most of them) is not needed.
-    const auto nameBefore = [this](int each, const QString &name) { return lowerTagName(each) < name; };
-    for (auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), needle, nameBefore);
+    const auto nameBefore = [this](int each, QByteArrayView name) { return lowerTagName(each) < name; };
+    for (auto at
+         = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(), QByteArrayView(needle), nameBefore);
          at != m_tagsByLowerName.cend() && lowerTagName(*at).startsWith(needle); ++at)
         consider(*at, true);
     if (prefixes < limit) {
@@ -774,20 +782,20 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
         prefixes = 0;
         if (needle.contains(kTagEnd)) {
             // Would match across names in the one text.
-            for (qsizetype id = 0; id < m_tagNames.size(); ++id) {
-                if (const qsizetype at = lowerTagName(id).indexOf(needle); at >= 0)
-                    consider(id, at == 0);
+            for (qsizetype id = 0; id < static_cast<qsizetype>(m_tagCounts.size()); ++id) {
+                const QByteArrayView name = lowerTagName(id);
+                if (const char *at = ByteSearch::find(name.data(), name.size(), needle.constData(), needle.size()))
+                    consider(id, at == name.data());
             }
         } else {
             // The first hit in a name is its leftmost, so it tells whether the name starts with the
-            // text; the search goes on at the next name. (UTF-8 text matches where the same text in
-            // UTF-16 does: a character's first byte never appears inside another.)
-            const QByteArray bytes = needle.toUtf8();
+            // text; the search goes on at the next name. (UTF-8 text matches where the same
+            // characters do: a character's first byte never appears inside another.)
             const char *text = m_lowerTagBytes.constData();
             const qsizetype length = m_lowerTagBytes.size();
             const auto tagCount = static_cast<qsizetype>(m_tagByteStarts.size());
             qsizetype id = 0;
-            for (const char *hit = ByteSearch::find(text, length, bytes.constData(), bytes.size()); hit;) {
+            for (const char *hit = ByteSearch::find(text, length, needle.constData(), needle.size()); hit;) {
                 const qsizetype at = hit - text;
                 while (id + 1 < tagCount && m_tagByteStarts[id + 1] <= at)
                     ++id;
@@ -795,7 +803,7 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
                 if (id + 1 >= tagCount)
                     break;
                 const qsizetype next = m_tagByteStarts[id + 1];
-                hit = ByteSearch::find(text + next, length - next, bytes.constData(), bytes.size());
+                hit = ByteSearch::find(text + next, length - next, needle.constData(), needle.size());
             }
         }
     }
@@ -804,14 +812,14 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
             return a.prefix;
         if (m_tagCounts[a.id] != m_tagCounts[b.id])
             return m_tagCounts[a.id] > m_tagCounts[b.id];
-        if (const int byName = lowerTagName(a.id).compare(lowerTagName(b.id)); byName != 0)
-            return byName < 0;
-        return m_tagNames.at(a.id) < m_tagNames.at(b.id);
+        if (const QByteArrayView x = lowerTagName(a.id), y = lowerTagName(b.id); x != y)
+            return x < y;
+        return tagName(a.id) < tagName(b.id);
     };
     const auto end = matches.begin() + std::min<qsizetype>(limit, static_cast<qsizetype>(matches.size()));
     std::partial_sort(matches.begin(), end, matches.end(), better);
     QList<TagSuggestion> suggestions;
     for (auto match = matches.begin(); match != end; ++match)
-        suggestions.append({ m_tagNames.at(match->id), m_tagCounts[match->id] });
+        suggestions.append({ QString::fromUtf8(tagName(match->id)), m_tagCounts[match->id] });
     return suggestions;
 }

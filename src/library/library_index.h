@@ -123,8 +123,9 @@ private:
     [[nodiscard]] int internTag(QByteArrayView tag); // UTF-8
     // The tag of one piece of a tags text between commas (UTF-8, blanks around), or -1 for none.
     [[nodiscard]] int internTagPiece(QByteArrayView piece);
-    // The lower-cased name of a tag id, in m_lowerTagText.
-    [[nodiscard]] QStringView lowerTagName(qsizetype id) const;
+    // The name of a tag id as first seen, and lower-cased (both UTF-8).
+    [[nodiscard]] QByteArrayView tagName(qsizetype id) const;
+    [[nodiscard]] QByteArrayView lowerTagName(qsizetype id) const;
     // Reads the entry's tags into a list of its own at the end of m_tagLists.
     void indexTags(Entry &entry);
     [[nodiscard]] std::span<const int> tagsOf(const Entry &entry) const;
@@ -162,13 +163,13 @@ private:
     // Every tag text seen since the index was made (a tag no longer used keeps its id, with a
     // count of 0), so entries carried over a reload keep theirs.
     QHash<QByteArray, int> m_tagIds; // by UTF-8 text, as records hold it
-    QStringList m_tagNames;
-    // The lower-cased names, one after another, each closed by kTagEnd (lowerTagName reads one);
-    // m_tagStarts holds where each tag id's name begins.
-    QString m_lowerTagText;
-    std::vector<qsizetype> m_tagStarts;
-    // The same as UTF-8: one pass over it finds the tags that contain a text, sixteen bytes at a
-    // time, where a search per name costs a call and a cache miss each.
+    // The names by id as UTF-8, one after another (tens of thousands of strings of their own took
+    // megabytes), and where each starts.
+    QByteArray m_tagNameBytes;
+    std::vector<qsizetype> m_tagNameStarts;
+    // The lower-cased names the same way, each closed by kTagEnd: one pass over them finds the
+    // tags that contain a text, sixteen bytes at a time, where a search per name costs a call and
+    // a cache miss each.
     QByteArray m_lowerTagBytes;
     std::vector<qsizetype> m_tagByteStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
