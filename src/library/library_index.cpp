@@ -207,22 +207,23 @@ int LibraryIndex::internTag(const QString &tag)
 
 int LibraryIndex::internTag(QByteArrayView tag)
 {
-    const auto known = m_tagIds.constFind(lentKey(tag));
-    if (known != m_tagIds.cend())
-        return *known;
+    const size_t hash = qHash(tag, QHashSeed::globalSeed());
+    if (const int known = m_tagIds.find(hash, [&](int id) { return tagName(id) == tag; }); known >= 0)
+        return known;
     const int id = static_cast<int>(m_tagCounts.size());
-    const QString lower = QString::fromUtf8(tag).toLower();
-    auto folded = m_foldedTagIds.constFind(lower);
-    if (folded == m_foldedTagIds.cend())
-        folded = m_foldedTagIds.insert(lower, static_cast<int>(m_foldedTagIds.size()));
-    m_tagIds.insert(tag.toByteArray(), id);
+    const QByteArray lowerBytes = QString::fromUtf8(tag).toLower().toUtf8();
+    int folded = foldedTagIdOfLowered(lowerBytes);
+    if (folded == kNoTag) {
+        folded = id;
+        m_foldedTagIds.insert(qHash(QByteArrayView(lowerBytes), QHashSeed::globalSeed()), id);
+    }
+    m_tagIds.insert(hash, id);
     m_tagNameStarts.push_back(m_tagNameBytes.size());
     m_tagNameBytes.append(tag);
-    const QByteArray lowerBytes = lower.toUtf8();
     m_tagByteStarts.push_back(m_lowerTagBytes.size());
     m_lowerTagBytes.append(lowerBytes).append(kTagEnd);
     m_tagCounts.push_back(0);
-    m_tagFolded.push_back(*folded);
+    m_tagFolded.push_back(folded);
     if (!m_rebuilding) {
         const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(),
             QByteArrayView(lowerBytes), [this](int each, QByteArrayView name) { return lowerTagName(each) < name; });
@@ -610,7 +611,7 @@ LibraryIndex::Settings LibraryIndex::settingsFor(const Filter &filter) const
         settings.categoryId = m_categoryIds.value(filter.category.toUtf8(), kNoCategory);
     settings.favouritesOnly = filter.favouritesOnly;
     if (!filter.tag.isEmpty())
-        settings.tagId = m_foldedTagIds.value(filter.tag.toLower(), kNoTag);
+        settings.tagId = foldedTagId(filter.tag);
     return settings;
 }
 
@@ -734,6 +735,18 @@ QByteArrayView LibraryIndex::tagName(qsizetype id) const
     return QByteArrayView(m_tagNameBytes).sliced(start, end - start);
 }
 
+int LibraryIndex::foldedTagId(const QString &tag) const
+{
+    return foldedTagIdOfLowered(tag.toLower().toUtf8());
+}
+
+int LibraryIndex::foldedTagIdOfLowered(QByteArrayView lowered) const
+{
+    const int id = m_foldedTagIds.find(
+        qHash(lowered, QHashSeed::globalSeed()), [&](int each) { return lowerTagName(each) == lowered; });
+    return id >= 0 ? id : kNoTag;
+}
+
 QByteArrayView LibraryIndex::lowerTagName(qsizetype id) const
 {
     const auto at = static_cast<size_t>(id);
@@ -750,7 +763,7 @@ QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(
         return {};
     QList<int> excluded;
     for (const QString &tag : present) {
-        if (const int folded = m_foldedTagIds.value(tag.toLower(), kNoTag); folded != kNoTag)
+        if (const int folded = foldedTagId(tag); folded != kNoTag)
             excluded.append(folded);
     }
     struct Match

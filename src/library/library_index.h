@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/ids_by_name.h"
 #include "library/search_text.h"
 #include "models/reference.h"
 #include "storage/database_service.h"
@@ -126,6 +127,9 @@ private:
     // The name of a tag id as first seen, and lower-cased (both UTF-8).
     [[nodiscard]] QByteArrayView tagName(qsizetype id) const;
     [[nodiscard]] QByteArrayView lowerTagName(qsizetype id) const;
+    // The folded id of a tag given in any case, or kNoTag.
+    [[nodiscard]] int foldedTagId(const QString &tag) const;
+    [[nodiscard]] int foldedTagIdOfLowered(QByteArrayView lowered) const; // UTF-8
     // Reads the entry's tags into a list of its own at the end of m_tagLists.
     void indexTags(Entry &entry);
     [[nodiscard]] std::span<const int> tagsOf(const Entry &entry) const;
@@ -162,7 +166,7 @@ private:
     std::optional<QMultiHash<QString, Reference>> m_byUrl;
     // Every tag text seen since the index was made (a tag no longer used keeps its id, with a
     // count of 0), so entries carried over a reload keep theirs.
-    QHash<QByteArray, int> m_tagIds; // by UTF-8 text, as records hold it
+    IdsByName m_tagIds; // by UTF-8 text (tagName), as records hold it
     // The names by id as UTF-8, one after another (tens of thousands of strings of their own took
     // megabytes), and where each starts.
     QByteArray m_tagNameBytes;
@@ -173,12 +177,13 @@ private:
     QByteArray m_lowerTagBytes;
     std::vector<qsizetype> m_tagByteStarts;
     std::vector<int> m_tagCounts; // per tag id: references that carry it
-    std::vector<int> m_tagFolded; // per tag id: the id of its lower-cased form
+    // Per tag id: the id of its lower-cased form, which is the first tag id with that form.
+    std::vector<int> m_tagFolded;
     // Every tag id by its lower-cased name: the names that start with a text, in one lookup. Kept
     // in order as tags come, except during a rebuild, which sorts it once at its end.
     std::vector<int> m_tagsByLowerName;
     bool m_rebuilding = false;
-    QHash<QString, int> m_foldedTagIds; // lower-cased tag to its folded id
+    IdsByName m_foldedTagIds; // by lower-cased UTF-8 text (lowerTagName), the folded ids
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;
     QList<int> m_lastResult;

@@ -44,8 +44,10 @@ SearchText::Item SearchText::itemFor(const Reference &reference)
         return item;
     // Other characters mostly have no case (dashes, quotes, symbols) or are small letters already.
     auto [lowered, folded] = loweredAndFolded(reference);
-    if (lowered != folded)
+    if (lowered != folded) {
         item.lowered = std::move(lowered);
+        item.lowered.squeeze(); // kept as long as the record
+    }
     return item;
 }
 
