@@ -14,8 +14,12 @@ char folded(char byte)
     return static_cast<char>(code + (static_cast<unsigned char>(code - 'A') < 26 ? 'a' - 'A' : 0));
 }
 
-bool equalFolded(const char *text, const char *needle, qsizetype length)
+// Whether text holds needle's `length` bytes (none when length is below one), its capitals read as
+// small letters when Folded.
+template <bool Folded> bool equal(const char *text, const char *needle, qsizetype length)
 {
+    if constexpr (!Folded)
+        return length <= 0 || std::memcmp(text, needle, static_cast<size_t>(length)) == 0;
     for (qsizetype i = 0; i < length; ++i) {
         if (folded(text[i]) != needle[i])
             return false;
@@ -24,84 +28,77 @@ bool equalFolded(const char *text, const char *needle, qsizetype length)
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes with A to Z made a to z. Shifted so that A to Z become the lowest signed bytes, the
-// capitals are those below a bound: one compare.
-__m128i foldedBytes(__m128i bytes)
+// Sixteen bytes from `at`; with A to Z made a to z when Folded (shifted so that A to Z become the
+// lowest signed bytes, the capitals are those below a bound: one compare).
+template <bool Folded> __m128i sixteen(const char *at)
 {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    if constexpr (!Folded)
+        return bytes;
     const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
     const __m128i capitals = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
     return _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8('a' - 'A')));
 }
 #endif
 
-} // namespace
-
-const char *ByteSearch::find(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+template <bool Folded>
+const char *search(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
 {
     if (needleLength == 0)
         return haystack;
     if (needleLength > length)
         return nullptr;
-    if (needleLength == 1)
-        return static_cast<const char *>(std::memchr(haystack, needle[0], static_cast<size_t>(length)));
     const qsizetype lastOffset = needleLength - 1;
+    const qsizetype places = length - lastOffset; // where the needle can start
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[lastOffset]);
-    for (; i + lastOffset + 16 <= length; i += 16) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + lastOffset));
-        auto candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-        while (candidates != 0) {
-            const qsizetype at = i + std::countr_zero(candidates);
-            if (std::memcmp(haystack + at + 1, needle + 1, static_cast<size_t>(needleLength - 2)) == 0)
-                return haystack + at;
-            candidates &= candidates - 1;
+    if (places >= 16) {
+        const __m128i first = _mm_set1_epi8(needle[0]);
+        const __m128i last = _mm_set1_epi8(needle[lastOffset]);
+        // The places among the sixteen from `from` that hold the needle's first and last byte;
+        // only those are compared in full.
+        const auto candidates = [&](qsizetype from) {
+            return static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(sixteen<Folded>(haystack + from), first),
+                    _mm_cmpeq_epi8(sixteen<Folded>(haystack + from + lastOffset), last))));
+        };
+        const auto firstHit = [&](qsizetype from, unsigned found) -> const char * {
+            for (; found != 0; found &= found - 1) {
+                const qsizetype at = from + std::countr_zero(found);
+                if (equal<Folded>(haystack + at + 1, needle + 1, needleLength - 2))
+                    return haystack + at;
+            }
+            return nullptr;
+        };
+        for (; i + 16 <= places; i += 16) {
+            if (const char *hit = firstHit(i, candidates(i)))
+                return hit;
         }
+        if (i == places)
+            return nullptr;
+        // The last places: the sixteen that end where the haystack does, less those seen already.
+        // (Searched one by one, they cost as much as all the rest in a text of a few hundred bytes.)
+        const qsizetype from = places - 16;
+        return firstHit(from, candidates(from) & (~0U << (i - from)));
     }
 #endif
-    // The rest (or all, without SSE2): each occurrence of the first byte.
-    while (i + needleLength <= length) {
-        const auto *at = static_cast<const char *>(
-            std::memchr(haystack + i, needle[0], static_cast<size_t>(length - needleLength - i + 1)));
-        if (!at)
-            return nullptr;
-        if (std::memcmp(at + 1, needle + 1, static_cast<size_t>(needleLength - 1)) == 0)
-            return at;
-        i = at - haystack + 1;
+    for (; i < places; ++i) {
+        if (equal<Folded>(haystack + i, needle, needleLength))
+            return haystack + i;
     }
     return nullptr;
 }
 
+} // namespace
+
+const char *ByteSearch::find(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+{
+    if (needleLength == 1 && length > 0)
+        return static_cast<const char *>(std::memchr(haystack, needle[0], static_cast<size_t>(length)));
+    return search<false>(haystack, length, needle, needleLength);
+}
+
 const char *ByteSearch::findFolded(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
 {
-    if (needleLength == 0)
-        return haystack;
-    if (needleLength > length)
-        return nullptr;
-    const qsizetype lastOffset = needleLength - 1;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[lastOffset]);
-    for (; i + lastOffset + 16 <= length; i += 16) {
-        const __m128i starts = foldedBytes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i)));
-        const __m128i ends = foldedBytes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(haystack + i + lastOffset)));
-        auto candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
-        while (candidates != 0) {
-            const qsizetype at = i + std::countr_zero(candidates);
-            if (equalFolded(haystack + at + 1, needle + 1, needleLength - 2))
-                return haystack + at;
-            candidates &= candidates - 1;
-        }
-    }
-#endif
-    for (; i + needleLength <= length; ++i) {
-        if (folded(haystack[i]) == needle[0] && equalFolded(haystack + i + 1, needle + 1, needleLength - 1))
-            return haystack + i;
-    }
-    return nullptr;
+    return search<true>(haystack, length, needle, needleLength);
 }
