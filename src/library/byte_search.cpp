@@ -28,16 +28,19 @@ template <bool Folded> bool equal(const char *text, const char *needle, qsizetyp
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes from `at`; with A to Z made a to z when Folded (shifted so that A to Z become the
-// lowest signed bytes, the capitals are those below a bound: one compare).
-template <bool Folded> __m128i sixteen(const char *at)
+// The places among the sixteen bytes from `at` that hold `byte`: it as it is, and `cases` set in
+// each byte first. The needle has no capitals, so only a letter of it can match two bytes, and
+// for a letter setting the one bit that tells the cases apart reads a capital as its small letter.
+__m128i placesOf(const char *at, __m128i byte, __m128i cases)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    if constexpr (!Folded)
-        return bytes;
-    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
-    const __m128i capitals = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
-    return _mm_or_si128(bytes, _mm_and_si128(capitals, _mm_set1_epi8('a' - 'A')));
+    return _mm_cmpeq_epi8(_mm_or_si128(bytes, cases), byte);
+}
+
+// What to set in the haystack's bytes to compare them with a byte of the needle.
+__m128i casesFor(char byte, bool folded)
+{
+    return _mm_set1_epi8(folded && byte >= 'a' && byte <= 'z' ? 'a' - 'A' : 0);
 }
 #endif
 
@@ -54,13 +57,14 @@ const char *search(const char *haystack, qsizetype length, const char *needle, q
 #if defined(__SSE2__)
     if (places >= 16) {
         const __m128i first = _mm_set1_epi8(needle[0]);
+        const __m128i firstCases = casesFor(needle[0], Folded);
         const __m128i last = _mm_set1_epi8(needle[lastOffset]);
+        const __m128i lastCases = casesFor(needle[lastOffset], Folded);
         // The places among the sixteen from `from` that hold the needle's first and last byte;
         // only those are compared in full.
         const auto candidates = [&](qsizetype from) {
-            return static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(sixteen<Folded>(haystack + from), first),
-                    _mm_cmpeq_epi8(sixteen<Folded>(haystack + from + lastOffset), last))));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(placesOf(haystack + from, first, firstCases),
+                placesOf(haystack + from + lastOffset, last, lastCases))));
         };
         const auto firstHit = [&](qsizetype from, unsigned found) -> const char * {
             for (; found != 0; found &= found - 1) {
