@@ -2,9 +2,16 @@
 
 #include "library/byte_search.h"
 
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
+
+// How many records ahead a pass over them fetches the next one.
+constexpr size_t kPrefetchAhead = 8;
+// From how many records a search runs in two halves at once.
+constexpr size_t kTwoHalvesFrom = 20'000;
 
 bool isAscii(QByteArrayView text)
 {
@@ -110,10 +117,26 @@ bool SearchText::contains(qsizetype position, const QByteArray &needle) const
     return holds(m_items[static_cast<size_t>(position)], needle);
 }
 
+void SearchText::match(const QByteArray &needle, size_t from, size_t to, char *matched) const
+{
+    for (size_t position = from; position < to; ++position) {
+        if (position + kPrefetchAhead < to)
+            m_items[position + kPrefetchAhead].reference.prefetch();
+        matched[position] = holds(m_items[position], needle) ? 1 : 0;
+    }
+}
+
 std::vector<char> SearchText::matches(const QByteArray &needle) const
 {
     std::vector<char> matched(m_items.size(), 0);
-    for (size_t position = 0; position < m_items.size(); ++position)
-        matched[position] = holds(m_items[position], needle) ? 1 : 0;
+    // The records lie apart in memory, so a pass waits for memory about as long as it searches:
+    // a large library is searched in two halves at once, the second on a pool thread. (Not yet
+    // started when the first is done, the second is done here: the pool may be busy.)
+    const size_t half = m_items.size() >= kTwoHalvesFrom ? m_items.size() / 2 : m_items.size();
+    QFuture<void> second;
+    if (half < m_items.size())
+        second = QtConcurrent::run([&] { match(needle, half, m_items.size(), matched.data()); });
+    match(needle, 0, half, matched.data());
+    second.waitForFinished();
     return matched;
 }

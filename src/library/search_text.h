@@ -36,6 +36,8 @@ private:
     };
     [[nodiscard]] static Item itemFor(const Reference &reference);
     [[nodiscard]] static bool holds(const Item &item, const QByteArray &needle);
+    // Sets matched[position] for the positions from `from` up to `to`.
+    void match(const QByteArray &needle, size_t from, size_t to, char *matched) const;
 
     std::vector<Item> m_items; // by position
 };

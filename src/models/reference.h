@@ -77,6 +77,9 @@ public:
         std::array<qsizetype, 4> ends;
     };
     [[nodiscard]] Words wordsUtf8() const;
+    // Asks the processor to start fetching the record into its cache: a pass over many records
+    // calls it a few records ahead, so that it waits for memory once, not once per record.
+    void prefetch() const { __builtin_prefetch(d.data()); }
     [[nodiscard]] bool isFavourite() const { return d->isFavourite; }
     [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
     [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
