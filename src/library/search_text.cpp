@@ -61,7 +61,9 @@ SearchText::Item SearchText::itemFor(const Reference &reference)
 void SearchText::clear(qsizetype references)
 {
     m_items.clear();
-    m_items.reserve(static_cast<size_t>(references));
+    // With room for the references added after a load: growing the list of a hundred thousand
+    // means a fresh block of twice the size, and the first add would pay for it.
+    m_items.reserve(static_cast<size_t>(references + references / 16));
 }
 
 void SearchText::append(const Reference &reference)
