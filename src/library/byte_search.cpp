@@ -8,12 +8,6 @@
 
 namespace {
 
-char folded(char byte)
-{
-    const auto code = static_cast<unsigned char>(byte);
-    return static_cast<char>(code + (static_cast<unsigned char>(code - 'A') < 26 ? 'a' - 'A' : 0));
-}
-
 // Whether text holds needle's `length` bytes (none when length is below one), its capitals read as
 // small letters when Folded.
 template <bool Folded> bool equal(const char *text, const char *needle, qsizetype length)
@@ -21,7 +15,7 @@ template <bool Folded> bool equal(const char *text, const char *needle, qsizetyp
     if constexpr (!Folded)
         return length <= 0 || std::memcmp(text, needle, static_cast<size_t>(length)) == 0;
     for (qsizetype i = 0; i < length; ++i) {
-        if (folded(text[i]) != needle[i])
+        if (ByteSearch::asciiLowered(text[i]) != needle[i])
             return false;
     }
     return true;

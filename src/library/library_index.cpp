@@ -48,7 +48,7 @@ quint64 titleKeyOf(QByteArrayView title)
         const auto byte = static_cast<unsigned char>(title[i]);
         if (byte >= 0x80)
             return titleKey(QString::fromUtf8(title).toLower());
-        head[i] = byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+        head[i] = static_cast<unsigned char>(ByteSearch::asciiLowered(title[i]));
     }
     return titleKey(QStringView(head.data(), length));
 }
@@ -66,6 +66,21 @@ std::optional<QByteArrayView> asciiTrimmed(QByteArrayView text)
         && (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80))
         return std::nullopt;
     return text;
+}
+
+// The name at `id` in names that follow one another in `bytes`, each starting at its entry of
+// `starts`, less `closing` bytes after each.
+QByteArrayView nameAt(const QByteArray &bytes, const std::vector<qsizetype> &starts, qsizetype id, qsizetype closing)
+{
+    const auto at = static_cast<size_t>(id);
+    const qsizetype end = at + 1 < starts.size() ? starts[at + 1] : bytes.size();
+    return QByteArrayView(bytes).sliced(starts[at], end - starts[at] - closing);
+}
+
+// The hash of a name in the tables of tags by name.
+size_t nameHash(QByteArrayView name)
+{
+    return qHash(name, QHashSeed::globalSeed());
 }
 
 // A key for a lookup of bytes that are only lent: no copy is made.
@@ -207,7 +222,7 @@ int LibraryIndex::internTag(const QString &tag)
 
 int LibraryIndex::internTag(QByteArrayView tag)
 {
-    const size_t hash = qHash(tag, QHashSeed::globalSeed());
+    const size_t hash = nameHash(tag);
     if (const int known = m_tagIds.find(hash, [&](int id) { return tagName(id) == tag; }); known >= 0)
         return known;
     const int id = static_cast<int>(m_tagCounts.size());
@@ -215,7 +230,7 @@ int LibraryIndex::internTag(QByteArrayView tag)
     int folded = foldedTagIdOfLowered(lowerBytes);
     if (folded == kNoTag) {
         folded = id;
-        m_foldedTagIds.insert(qHash(QByteArrayView(lowerBytes), QHashSeed::globalSeed()), id);
+        m_foldedTagIds.insert(nameHash(lowerBytes), id);
     }
     m_tagIds.insert(hash, id);
     m_tagNameStarts.push_back(m_tagNameBytes.size());
@@ -729,10 +744,7 @@ QList<int> LibraryIndex::favouritesAmong(const QList<int> &rows) const
 
 QByteArrayView LibraryIndex::tagName(qsizetype id) const
 {
-    const auto at = static_cast<size_t>(id);
-    const qsizetype start = m_tagNameStarts[at];
-    const qsizetype end = at + 1 < m_tagNameStarts.size() ? m_tagNameStarts[at + 1] : m_tagNameBytes.size();
-    return QByteArrayView(m_tagNameBytes).sliced(start, end - start);
+    return nameAt(m_tagNameBytes, m_tagNameStarts, id, 0);
 }
 
 int LibraryIndex::foldedTagId(const QString &tag) const
@@ -742,17 +754,13 @@ int LibraryIndex::foldedTagId(const QString &tag) const
 
 int LibraryIndex::foldedTagIdOfLowered(QByteArrayView lowered) const
 {
-    const int id = m_foldedTagIds.find(
-        qHash(lowered, QHashSeed::globalSeed()), [&](int each) { return lowerTagName(each) == lowered; });
+    const int id = m_foldedTagIds.find(nameHash(lowered), [&](int each) { return lowerTagName(each) == lowered; });
     return id >= 0 ? id : kNoTag;
 }
 
 QByteArrayView LibraryIndex::lowerTagName(qsizetype id) const
 {
-    const auto at = static_cast<size_t>(id);
-    const qsizetype start = m_tagByteStarts[at];
-    const qsizetype end = at + 1 < m_tagByteStarts.size() ? m_tagByteStarts[at + 1] : m_lowerTagBytes.size();
-    return QByteArrayView(m_lowerTagBytes).sliced(start, end - start - 1); // without its kTagEnd
+    return nameAt(m_lowerTagBytes, m_tagByteStarts, id, 1); // without its kTagEnd
 }
 
 QList<LibraryIndex::TagSuggestion> LibraryIndex::suggestTags(

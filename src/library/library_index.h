@@ -116,7 +116,7 @@ private:
     {
         int categoryId = kAnyCategory;
         bool favouritesOnly = false;
-        int tagId = kAnyTag; // into m_foldedTagNames
+        int tagId = kAnyTag; // a folded tag id (m_tagFolded)
     };
     [[nodiscard]] Settings settingsFor(const Filter &filter) const;
     [[nodiscard]] int internCategory(QByteArrayView name); // UTF-8

@@ -22,11 +22,6 @@ bool isAscii(QByteArrayView text)
     return all < 0x80;
 }
 
-char asciiLowered(char byte)
-{
-    return static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 'a' - 'A' : 0));
-}
-
 // The five fields, each closed by a NUL, lower-cased in full and with only the ASCII capitals
 // lowered.
 std::pair<QByteArray, QByteArray> loweredAndFolded(const Reference &reference)
@@ -36,7 +31,7 @@ std::pair<QByteArray, QByteArray> loweredAndFolded(const Reference &reference)
              reference.categoryUtf8(), reference.tagsUtf8() }) {
         texts.first.append(QString::fromUtf8(field).toLower().toUtf8()).append('\0');
         for (const char byte : field)
-            texts.second.append(asciiLowered(byte));
+            texts.second.append(ByteSearch::asciiLowered(byte));
         texts.second.append('\0');
     }
     return texts;

@@ -65,18 +65,21 @@ QString newUuidV4()
     return out;
 }
 
+void *Reference::Data::blockFor(qsizetype textBytes)
+{
+    return ::operator new(sizeof(Data) + static_cast<size_t>(textBytes) + 1);
+}
+
 Reference::Data *Reference::Data::withRoom(qsizetype textBytes)
 {
-    void *block = ::operator new(sizeof(Data) + static_cast<size_t>(textBytes) + 1);
-    auto *data = new (block) Data;
+    auto *data = new (blockFor(textBytes)) Data;
     data->texts()[textBytes] = '\0';
     return data;
 }
 
 Reference::Data *Reference::Data::copy() const
 {
-    void *block = ::operator new(sizeof(Data) + static_cast<size_t>(textBytes()) + 1);
-    auto *data = new (block) Data(*this);
+    auto *data = new (blockFor(textBytes())) Data(*this);
     std::memcpy(data->texts(), texts(), static_cast<size_t>(textBytes()) + 1);
     return data;
 }

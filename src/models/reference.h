@@ -151,6 +151,8 @@ private:
     private:
         Data() = default;
         Data(const Data &) = default;
+        // Memory for the fields and texts of this many bytes, and their closing NUL.
+        [[nodiscard]] static void *blockFor(qsizetype textBytes);
     };
     explicit Reference(Data *data)
         : d(data)
