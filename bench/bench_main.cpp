@@ -7,6 +7,7 @@
 #include "bench_backup.h"
 #include "bench_bookmarks.h"
 #include "bench_csv.h"
+#include "bench_filter.h"
 #include "bench_huge_fields.h"
 #include "bench_keystrokes.h"
 #include "bench_startup.h"
@@ -311,6 +312,12 @@ int main(int argc, char *argv[])
     // "keys <n>": only the keystroke and view-change figures at that size.
     if (arguments.size() == 3 && arguments[1] == QLatin1String("keys")) {
         benchKeys(arguments[2].toInt());
+        return 0;
+    }
+    // "filter <n>": only the filter call of each keystroke, without a window.
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("filter")) {
+        FigureReport report(arguments[2].toInt());
+        runFilterBench(report, report.n());
         return 0;
     }
     // "writes <n>": only the write figures at that size.

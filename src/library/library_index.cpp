@@ -693,11 +693,7 @@ QList<int> LibraryIndex::apply(const Filter &filter)
     if (everySetting && needle.isEmpty()) {
         result = orderFor(sortKeyFor(filter.sortBy)); // shared, not copied
     } else if (narrowing) {
-        result.reserve(m_lastResult.size());
-        for (int index : std::as_const(m_lastResult)) {
-            if (m_text.contains(index, needle))
-                result.append(index);
-        }
+        result = m_text.matchesAmong(m_lastResult, needle);
     } else {
         const QList<int> &order = orderFor(sortKeyFor(filter.sortBy));
         // One pass over the whole text.

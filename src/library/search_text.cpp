@@ -9,7 +9,7 @@
 namespace {
 
 // How many records ahead a pass over them fetches the next one.
-constexpr size_t kPrefetchAhead = 8;
+constexpr qsizetype kPrefetchAhead = 4;
 // From how many records a search runs in two halves at once.
 constexpr size_t kTwoHalvesFrom = 20'000;
 
@@ -117,10 +117,28 @@ bool SearchText::contains(qsizetype position, const QByteArray &needle) const
 void SearchText::match(const QByteArray &needle, size_t from, size_t to, char *matched) const
 {
     for (size_t position = from; position < to; ++position) {
-        if (position + kPrefetchAhead < to)
-            m_items[position + kPrefetchAhead].reference.prefetch();
+        if (position + static_cast<size_t>(kPrefetchAhead) < to)
+            m_items[position + static_cast<size_t>(kPrefetchAhead)].reference.prefetch();
         matched[position] = holds(m_items[position], needle) ? 1 : 0;
     }
+}
+
+QList<int> SearchText::matchesAmong(const QList<int> &positions, const QByteArray &needle) const
+{
+    // In any order the records are fetched from all over memory: each is asked for a few
+    // positions ahead, and its place in the list of items a few further.
+    QList<int> found;
+    found.reserve(positions.size());
+    const qsizetype count = positions.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 2 * kPrefetchAhead < count)
+            __builtin_prefetch(&m_items[static_cast<size_t>(positions[i + 2 * kPrefetchAhead])]);
+        if (i + kPrefetchAhead < count)
+            m_items[static_cast<size_t>(positions[i + kPrefetchAhead])].reference.prefetch();
+        if (holds(m_items[static_cast<size_t>(positions[i])], needle))
+            found.append(positions[i]);
+    }
+    return found;
 }
 
 std::vector<char> SearchText::matches(const QByteArray &needle) const

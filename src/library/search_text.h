@@ -3,6 +3,7 @@
 #include "models/reference.h"
 
 #include <QByteArray>
+#include <QList>
 #include <vector>
 
 // The search text of a library, by position: each reference's five searched fields, matched
@@ -27,6 +28,8 @@ public:
     [[nodiscard]] bool contains(qsizetype position, const QByteArray &needle) const;
     // For each position, whether its text holds needle (the same, and not empty).
     [[nodiscard]] std::vector<char> matches(const QByteArray &needle) const;
+    // Those of the positions whose text holds needle, in the same order.
+    [[nodiscard]] QList<int> matchesAmong(const QList<int> &positions, const QByteArray &needle) const;
 
 private:
     struct Item

@@ -78,8 +78,15 @@ public:
     };
     [[nodiscard]] Words wordsUtf8() const;
     // Asks the processor to start fetching the record into its cache: a pass over many records
-    // calls it a few records ahead, so that it waits for memory once, not once per record.
-    void prefetch() const { __builtin_prefetch(d.data()); }
+    // calls it a few records ahead, so that it waits for memory once, not once per record. The
+    // fields and the first few hundred bytes of text (a typical record whole): fetched only as
+    // the search reaches them, the texts' cache lines cost as much again as the rest of the pass.
+    void prefetch() const
+    {
+        const char *block = reinterpret_cast<const char *>(d.data());
+        for (int line = 0; line < 6; ++line)
+            __builtin_prefetch(block + 64 * line);
+    }
     [[nodiscard]] bool isFavourite() const { return d->isFavourite; }
     [[nodiscard]] const Timestamp &createdAt() const { return d->createdAt; }
     [[nodiscard]] const Timestamp &updatedAt() const { return d->updatedAt; }
