@@ -1,15 +1,70 @@
-// The search text of a large library, searched in two halves at once: every reference is tested,
-// those on either side of the split and at both ends included, and each once.
+// The search text: what it finds is what a lower-cased search of each field finds, whichever way
+// it is asked (one pass, among given positions, one reference), for needles of every length taken
+// from the texts themselves; and a large library, searched in two halves at once, is tested
+// whole, those on either side of the split and at both ends included, and each once.
 #include "library/search_text.h"
 
 #include <QTest>
+#include <algorithm>
 #include <set>
+
+using namespace Qt::StringLiterals;
 
 class TestSearchText : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void findsWhatALowerCasedSearchOfEachFieldFinds()
+    {
+        const QList<QStringList> fields = {
+            { u"https://Example.com/Path?Q=1"_s, u"The Quick Brown Fox"_s, u"jumps over"_s, u"General"_s,
+                u"animals, fast"_s },
+            { u"http://x.org"_s, u"ÉCOLE normale supérieure"_s, u"Straße – Über alles"_s, u"Zürich"_s,
+                u"σοφια, ΣΟΦΙΑ"_s },
+            { u"https://a.b/c"_s, u"naïve café"_s, QString(), u"Reading"_s, u"x"_s },
+            { u"https://end.example/"_s, u"ab"_s, u"cd"_s, u"ef"_s,
+                u"gh"_s }, // "bd", "fg": across the fields' ends only
+            { u"u"_s, u"MiXeD CaSe 42"_s, u"“quoted” text…"_s, u"Tools"_s, u"c++, qt6"_s },
+        };
+        SearchText text;
+        text.clear(fields.size());
+        QList<int> everyPosition;
+        for (const QStringList &f : fields) {
+            everyPosition.append(int(everyPosition.size()));
+            text.append(Reference(everyPosition.size(), f[0], f[1], f[2], f[3], f[4], false));
+        }
+        std::set<QString> needles { u"bd"_s, u"fg"_s, u"xyz"_s, u"qq"_s, u"é"_s, u"ß"_s, u"über a"_s };
+        for (const QStringList &f : fields) {
+            for (const QString &field : f) {
+                const QString lowered = field.toLower();
+                for (qsizetype from = 0; from < lowered.size(); ++from) {
+                    for (qsizetype length = 1; length <= 6 && from + length <= lowered.size(); ++length)
+                        needles.insert(lowered.mid(from, length));
+                }
+            }
+        }
+        for (const QString &needle : needles) {
+            QList<int> expected;
+            for (qsizetype position = 0; position < fields.size(); ++position) {
+                const QStringList &f = fields[position];
+                if (std::any_of(
+                        f.begin(), f.end(), [&](const QString &field) { return field.toLower().contains(needle); }))
+                    expected.append(int(position));
+            }
+            const QByteArray utf8 = needle.toUtf8();
+            const std::vector<char> matched = text.matches(utf8);
+            QList<int> found;
+            for (qsizetype position = 0; position < fields.size(); ++position) {
+                if (matched[static_cast<size_t>(position)])
+                    found.append(int(position));
+                QCOMPARE(text.contains(position, utf8), expected.contains(int(position)));
+            }
+            QVERIFY2(found == expected, qPrintable(needle));
+            QVERIFY2(text.matchesAmong(everyPosition, utf8) == expected, qPrintable(needle));
+        }
+    }
+
     void aLargeLibraryIsSearchedWhole()
     {
         for (const qsizetype size : { qsizetype(40'000), qsizetype(40'001) }) {
