@@ -13,6 +13,19 @@ QString DisplayText::shown(const QString &text, qsizetype max)
     return text.left(keep) + QChar(0x2026);
 }
 
+bool DisplayText::needsShaping(QStringView text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // Latin-1, Latin Extended-A and -B, IPA; then dashes, quotes, bullets and the ellipsis (not
+        // the invisible joiners and direction marks around them); then currency signs.
+        if (u < 0x0300 || (u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205E) || (u >= 0x20A0 && u <= 0x20C0))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 QStringList DisplayText::shownTags(const QString &tags, bool *cut)
 {
     QStringList result;

@@ -35,5 +35,11 @@ public:
     // Reads no further than it shows, so a huge tags text costs no more than a short one.
     [[nodiscard]] static QStringList shownTags(const QString &tags, bool *cut = nullptr);
 
+    // Whether text needs the font's shaping to show right: letters of scripts that join or reorder,
+    // combining marks, emoji and their sequences, controls of direction and joining, and (to be
+    // safe) any other letter beyond Latin. Latin text and common punctuation do not: shaping adds
+    // only kerning and ligatures to them, and costs most of the time of laying out a card.
+    [[nodiscard]] static bool needsShaping(QStringView text);
+
     Q_INVOKABLE [[nodiscard]] QString cut(const QString &text) const { return shown(text); }
 };

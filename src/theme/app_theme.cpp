@@ -185,6 +185,14 @@ QFont AppTheme::withWeight(const QFont &font, int weight)
     return result;
 }
 
+QFont AppTheme::withShaping(const QFont &font, bool shaping)
+{
+    QFont result = font;
+    // Scripts that cannot do without shaping keep it whatever this says.
+    result.setStyleStrategy(shaping ? QFont::PreferDefault : QFont::PreferNoShaping);
+    return result;
+}
+
 void AppTheme::applyStep(qreal progress)
 {
     for (std::size_t i = 0; i < m_shown.size(); ++i)

@@ -175,6 +175,9 @@ public:
     // A text style at another weight: `font: Theme.withWeight(Theme.bodyMedium, Font.DemiBold)`.
     // (QML refuses `font: Theme.bodyMedium` together with `font.weight: …` on one item.)
     Q_INVOKABLE [[nodiscard]] static QFont withWeight(const QFont &font, int weight);
+    // A text style with the font's shaping (kerning, ligatures) only where the text needs it
+    // (DisplayText::needsShaping): for the texts that a list lays out many of at once.
+    Q_INVOKABLE [[nodiscard]] static QFont withShaping(const QFont &font, bool shaping);
 
 Q_SIGNALS:
     void darkChanged();

@@ -186,7 +186,8 @@ Item {
                     width: parent.width
                     text: cardState.titleLines
                     textFormat: Text.PlainText
-                    font: Theme.titleSmall
+                    // A list lays out many of these at once; shaping costs most of that.
+                    font: Theme.withShaping(Theme.titleSmall, cardState.titleNeedsShaping)
                     color: Theme.onSurface
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -198,7 +199,7 @@ Item {
                     visible: card.description.length > 0
                     text: cardState.descriptionLine
                     textFormat: Text.PlainText
-                    font: Theme.bodySmall
+                    font: Theme.withShaping(Theme.bodySmall, cardState.descriptionNeedsShaping)
                     color: Theme.textMuted
                     maximumLineCount: 1
                     wrapMode: Text.NoWrap

@@ -53,6 +53,8 @@ void ReferenceCardState::setReference(const Reference &reference)
     m_shownDescription = DisplayText::shown(reference.description());
     m_titleLines = DisplayText::shown(m_shownTitle, DisplayText::lineLimit);
     m_descriptionLine = DisplayText::shown(m_shownDescription, DisplayText::lineLimit);
+    m_titleNeedsShaping = DisplayText::needsShaping(m_titleLines);
+    m_descriptionNeedsShaping = DisplayText::needsShaping(m_descriptionLine);
     m_shownCategory = DisplayText::shown(reference.category());
     bool tagsCut = false;
     m_shownTags = DisplayText::shownTags(reference.tags(), &tagsCut);

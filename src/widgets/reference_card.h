@@ -29,6 +29,9 @@ class ReferenceCardState : public QObject
     // The same for the header's two lines of title and one of description (DisplayText::lineLimit).
     Q_PROPERTY(QString titleLines READ titleLines NOTIFY referenceChanged)
     Q_PROPERTY(QString descriptionLine READ descriptionLine NOTIFY referenceChanged)
+    // Whether those two need the font's shaping (DisplayText::needsShaping; Theme.withShaping).
+    Q_PROPERTY(bool titleNeedsShaping READ titleNeedsShaping NOTIFY referenceChanged)
+    Q_PROPERTY(bool descriptionNeedsShaping READ descriptionNeedsShaping NOTIFY referenceChanged)
     Q_PROPERTY(QString shownCategory READ shownCategory NOTIFY referenceChanged)
     Q_PROPERTY(QStringList shownTags READ shownTags NOTIFY referenceChanged)
 
@@ -47,6 +50,8 @@ public:
     [[nodiscard]] const QString &shownDescription() const { return m_shownDescription; }
     [[nodiscard]] const QString &titleLines() const { return m_titleLines; }
     [[nodiscard]] const QString &descriptionLine() const { return m_descriptionLine; }
+    [[nodiscard]] bool titleNeedsShaping() const { return m_titleNeedsShaping; }
+    [[nodiscard]] bool descriptionNeedsShaping() const { return m_descriptionNeedsShaping; }
     [[nodiscard]] const QString &shownCategory() const { return m_shownCategory; }
     [[nodiscard]] const QStringList &shownTags() const { return m_shownTags; }
 
@@ -81,6 +86,8 @@ private:
     QString m_shownDescription;
     QString m_titleLines;
     QString m_descriptionLine;
+    bool m_titleNeedsShaping = false;
+    bool m_descriptionNeedsShaping = false;
     QString m_shownCategory;
     QStringList m_shownTags;
     DialogRequest *m_deleteConfirm;

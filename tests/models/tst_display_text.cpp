@@ -37,6 +37,29 @@ private Q_SLOTS:
         QVERIFY(result.size() <= DisplayText::limit);
     }
 
+    void needsShaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("needed");
+        QTest::addRow("empty") << QString() << false;
+        QTest::addRow("ASCII") << u"The Quick Brown Fox, 42%"_s << false;
+        QTest::addRow("Latin letters") << u"Café naïve Straße ÅRHUS Łódź"_s << false;
+        QTest::addRow("dashes, quotes, ellipsis, currency") << u"a – b — “c” ‘d’ … • 5 € ₹"_s << false;
+        QTest::addRow("a combining mark") << u"e\u0301"_s << true;
+        QTest::addRow("Arabic") << u"مرحبا"_s << true;
+        QTest::addRow("Devanagari") << u"नमस्ते"_s << true;
+        QTest::addRow("Greek, to be safe") << u"Ελλάδα"_s << true;
+        QTest::addRow("an emoji") << u"ok 👍"_s << true;
+        QTest::addRow("a joiner") << u"a\u200Db"_s << true;
+        QTest::addRow("a direction mark") << u"a\u200Fb"_s << true;
+    }
+    void needsShaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, needed);
+        QCOMPARE(DisplayText::needsShaping(text), needed);
+    }
+
     void shownTags_data()
     {
         QTest::addColumn<QString>("tags");

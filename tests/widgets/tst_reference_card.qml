@@ -84,6 +84,24 @@ TestCase {
         verify(!part(c, "tagRow").visible, "tags of commas and blanks give no row")
     }
 
+    // The header's title and description are laid out without the font's shaping only where they
+    // read the same without it; in a text that needs it, it stays on.
+    function test_headerShapesOnlyWhatNeedsIt() {
+        makeShell([{ url: "https://example.com/l", title: "Café – “plain” Latin…", description: "Notes, 5 €",
+                     category: "Books", tags: "", isFavourite: false },
+                   { url: "https://example.com/a", title: "مرحبا بالعالم", description: "e\u0301 and 👍🏽",
+                     category: "Books", tags: "", isFavourite: false }])
+        var latin = -1
+        for (var row = 0; row < 2; ++row)
+            if (part(card(row), "titleText").text.indexOf("Café") === 0)
+                latin = row
+        verify(latin >= 0)
+        verify(!part(card(latin), "titleText").font.preferShaping)
+        verify(!part(card(latin), "descriptionLine").font.preferShaping)
+        verify(part(card(1 - latin), "titleText").font.preferShaping)
+        verify(part(card(1 - latin), "descriptionLine").font.preferShaping)
+    }
+
     function test_expandedShowsEverything() {
         makeShell([full])
         var c = card()
