@@ -186,7 +186,7 @@ Item {
                     width: parent.width
                     text: cardState.titleLines
                     textFormat: Text.PlainText
-                    // A list lays out many of these at once; shaping costs most of that.
+                    // A list lays out many of these at once, and shaping is most of what that costs.
                     font: Theme.withShaping(Theme.titleSmall, cardState.titleNeedsShaping)
                     color: Theme.onSurface
                     wrapMode: Text.Wrap
