@@ -1,9 +1,10 @@
 #include "library/byte_search.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -21,70 +22,95 @@ template <bool Folded> bool equal(const char *text, const char *needle, qsizetyp
     return true;
 }
 
-#if defined(__SSE2__)
-// The places among the sixteen bytes from `at` that hold `byte`: it as it is, and `cases` set in
-// each byte first. The needle has no capitals, so only a letter of it can match two bytes, and
-// for a letter setting the one bit that tells the cases apart reads a capital as its small letter.
-__m128i placesOf(const char *at, __m128i byte, __m128i cases)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-    return _mm_cmpeq_epi8(_mm_or_si128(bytes, cases), byte);
-}
-
-// What to set in the haystack's bytes to compare them with a byte of the needle.
-__m128i casesFor(char byte, bool folded)
-{
-    return _mm_set1_epi8(folded && byte >= 'a' && byte <= 'z' ? 'a' - 'A' : 0);
-}
-#endif
-
+// Byte by byte: texts shorter than a block, and processors without blocks.
 template <bool Folded>
-const char *search(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+const char *byteByByte(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
 {
-    if (needleLength == 0)
-        return haystack;
-    if (needleLength > length)
-        return nullptr;
-    const qsizetype lastOffset = needleLength - 1;
-    const qsizetype places = length - lastOffset; // where the needle can start
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    if (places >= 16) {
-        const __m128i first = _mm_set1_epi8(needle[0]);
-        const __m128i firstCases = casesFor(needle[0], Folded);
-        const __m128i last = _mm_set1_epi8(needle[lastOffset]);
-        const __m128i lastCases = casesFor(needle[lastOffset], Folded);
-        // The places among the sixteen from `from` that hold the needle's first and last byte;
-        // only those are compared in full.
-        const auto candidates = [&](qsizetype from) {
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(placesOf(haystack + from, first, firstCases),
-                placesOf(haystack + from + lastOffset, last, lastCases))));
-        };
-        const auto firstHit = [&](qsizetype from, unsigned found) -> const char * {
-            for (; found != 0; found &= found - 1) {
-                const qsizetype at = from + std::countr_zero(found);
-                if (equal<Folded>(haystack + at + 1, needle + 1, needleLength - 2))
-                    return haystack + at;
-            }
-            return nullptr;
-        };
-        for (; i + 16 <= places; i += 16) {
-            if (const char *hit = firstHit(i, candidates(i)))
-                return hit;
-        }
-        if (i == places)
-            return nullptr;
-        // The last places: the sixteen that end where the haystack does, less those seen already.
-        // (Searched one by one, they cost as much as all the rest in a text of a few hundred bytes.)
-        const qsizetype from = places - 16;
-        return firstHit(from, candidates(from) & (~0U << (i - from)));
-    }
-#endif
-    for (; i < places; ++i) {
+    for (qsizetype i = 0; i + needleLength <= length; ++i) {
         if (equal<Folded>(haystack + i, needle, needleLength))
             return haystack + i;
     }
     return nullptr;
+}
+
+#if defined(__SSE2__)
+namespace sixteen {
+
+struct Blocks
+{
+    static constexpr qsizetype width = 16;
+    using Bytes = __m128i;
+    static Bytes load(const char *at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)); }
+    static Bytes broadcast(char byte) { return _mm_set1_epi8(byte); }
+    static Bytes equalBytes(Bytes a, Bytes b) { return _mm_cmpeq_epi8(a, b); }
+    static Bytes both(Bytes a, Bytes b) { return _mm_and_si128(a, b); }
+    static Bytes withBits(Bytes a, Bytes bits) { return _mm_or_si128(a, bits); }
+    static unsigned bitsOf(Bytes places) { return static_cast<unsigned>(_mm_movemask_epi8(places)); }
+};
+
+template <bool Folded>
+const char *shorter(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+{
+    return byteByByte<Folded>(haystack, length, needle, needleLength);
+}
+
+#include "library/byte_search_blocks.h"
+
+} // namespace sixteen
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define NOOKMARK_WIDE_BLOCKS 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace thirtyTwo {
+
+struct Blocks
+{
+    static constexpr qsizetype width = 32;
+    using Bytes = __m256i;
+    static Bytes load(const char *at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at)); }
+    static Bytes broadcast(char byte) { return _mm256_set1_epi8(byte); }
+    static Bytes equalBytes(Bytes a, Bytes b) { return _mm256_cmpeq_epi8(a, b); }
+    static Bytes both(Bytes a, Bytes b) { return _mm256_and_si256(a, b); }
+    static Bytes withBits(Bytes a, Bytes bits) { return _mm256_or_si256(a, bits); }
+    static unsigned bitsOf(Bytes places) { return static_cast<unsigned>(_mm256_movemask_epi8(places)); }
+};
+
+template <bool Folded>
+const char *shorter(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+{
+    return sixteen::search<Folded>(haystack, length, needle, needleLength);
+}
+
+#include "library/byte_search_blocks.h"
+
+} // namespace thirtyTwo
+#pragma GCC pop_options
+#endif
+#endif
+
+// Blocks of thirty-two where the processor has them (allowWideBlocks may turn them off).
+std::atomic<bool> g_wideBlocks { [] {
+#if defined(NOOKMARK_WIDE_BLOCKS)
+    __builtin_cpu_init(); // this runs among the constructors, maybe before the one that does it
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}() };
+
+template <bool Folded>
+const char *search(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
+{
+#if defined(NOOKMARK_WIDE_BLOCKS)
+    if (g_wideBlocks.load(std::memory_order_relaxed))
+        return thirtyTwo::search<Folded>(haystack, length, needle, needleLength);
+#endif
+#if defined(__SSE2__)
+    return sixteen::search<Folded>(haystack, length, needle, needleLength);
+#else
+    return byteByByte<Folded>(haystack, length, needle, needleLength);
+#endif
 }
 
 } // namespace
@@ -99,4 +125,11 @@ const char *ByteSearch::find(const char *haystack, qsizetype length, const char 
 const char *ByteSearch::findFolded(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength)
 {
     return search<true>(haystack, length, needle, needleLength);
+}
+
+bool ByteSearch::allowWideBlocks(bool allowed)
+{
+    static const bool available = g_wideBlocks.load();
+    g_wideBlocks.store(allowed && available);
+    return available;
 }

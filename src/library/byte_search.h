@@ -21,4 +21,9 @@ namespace ByteSearch {
 [[nodiscard]] const char *findFolded(
     const char *haystack, qsizetype length, const char *needle, qsizetype needleLength);
 
+// Whether the searches above may use blocks of thirty-two bytes where the processor has them (they
+// do from the start); false keeps them to blocks of sixteen, so that tests can run both. Returns
+// whether the processor has them.
+bool allowWideBlocks(bool allowed);
+
 } // namespace ByteSearch

@@ -1,6 +1,7 @@
 // The byte search that the library's search and the tag suggestions run on: every place of a
-// needle in texts of every length up to several blocks of sixteen, as a plain search finds it,
-// with and without capitals read as small letters.
+// needle in texts of every length up to several blocks, as a plain search finds it, with and
+// without capitals read as small letters, in blocks of sixteen and (where the processor has them)
+// of thirty-two.
 #include "library/byte_search.h"
 
 #include <QByteArray>
@@ -30,13 +31,22 @@ class TestByteSearch : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void findsWhatAPlainSearchFinds_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::addRow("blocks of 16") << false;
+        if (ByteSearch::allowWideBlocks(true))
+            QTest::addRow("blocks of 32") << true;
+    }
     void findsWhatAPlainSearchFinds()
     {
+        QFETCH(bool, wide);
+        ByteSearch::allowWideBlocks(wide);
         // Near misses everywhere: the needle's first and last bytes without its middle, and capitals.
         const QByteArray filler = "abAxbAbaaBxab?@[";
         for (const QByteArray &needle : { QByteArray("a"), QByteArray("ab"), QByteArray("axb"), QByteArray("abaab"),
                  QByteArray("a?b@[`{z"), QByteArray("[ab@"), QByteArray("`b{"), QByteArray("abxabxabxabxabxabxa") }) {
-            for (qsizetype length = 0; length <= 70; ++length) {
+            for (qsizetype length = 0; length <= 100; ++length) {
                 for (qsizetype at = -1; at + needle.size() <= length; ++at) {
                     QByteArray haystack;
                     while (haystack.size() < length)
