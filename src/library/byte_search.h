@@ -11,10 +11,10 @@ namespace ByteSearch {
     return static_cast<char>(byte + (static_cast<unsigned char>(byte - 'A') < 26 ? 'a' - 'A' : 0));
 }
 
-// The first place of needle in haystack, or null. Sixteen places at a time are tested for the
-// needle's first and last byte together, and only those passing both are compared in full (a
-// few times quicker than memmem over the megabytes of every tag name or a record's few hundred
-// bytes).
+// The first place of needle in haystack, or null. Sixteen places at a time (thirty-two where the
+// processor has AVX2) are tested for the needle's first and last byte together, and only those
+// passing both are compared in full (a few times quicker than memmem over the megabytes of every
+// tag name or a record's few hundred bytes).
 [[nodiscard]] const char *find(const char *haystack, qsizetype length, const char *needle, qsizetype needleLength);
 // The same, with the haystack's ASCII capitals read as small letters: the needle, lower-cased, has
 // none of them, so this finds it in any case of plain ASCII without a lower-cased copy.
