@@ -1,7 +1,7 @@
 // The block search of ByteSearch, written once for every width of block: included (no guard) by
 // byte_search.cpp inside a namespace that first defines
 //   struct Blocks { static constexpr qsizetype width; Bytes, load, broadcast, equalBytes, both,
-//                   withBits, placesOf (a bit per byte) };
+//                   withBits, bitsOf (a bit per byte) };
 //   template <bool Folded> const char *shorter(haystack, length, needle, needleLength);
 // (the search of a text with fewer places than a block), under the processor options it is
 // compiled for.

@@ -116,9 +116,10 @@ bool SearchText::contains(qsizetype position, const QByteArray &needle) const
 
 void SearchText::match(const QByteArray &needle, size_t from, size_t to, char *matched) const
 {
+    const auto ahead = static_cast<size_t>(kPrefetchAhead);
     for (size_t position = from; position < to; ++position) {
-        if (position + static_cast<size_t>(kPrefetchAhead) < to)
-            m_items[position + static_cast<size_t>(kPrefetchAhead)].reference.prefetch();
+        if (position + ahead < to)
+            m_items[position + ahead].reference.prefetch();
         matched[position] = holds(m_items[position], needle) ? 1 : 0;
     }
 }
