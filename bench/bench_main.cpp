@@ -72,6 +72,25 @@ void runBulkImportBench(
         1.5 * (rawInsert + rawRead), "1.5 × (raw_sqlite_insert + raw_sqlite_read)");
 }
 
+// `AppState.init` on the app's database in the current directory, each run with a new AppState
+// (tearing down the previous one is not part of init), then a change to a sort key that the
+// freshly loaded library has not been sorted by yet (orders are kept across reloads that cannot
+// move them, so a reload alone would not do).
+void runInitBench(FigureReport &report, int runs, double rawRead)
+{
+    const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
+        QStringLiteral("favourite") };
+    Samples init;
+    Samples sortChange;
+    for (int run = 0; run < runs; ++run) {
+        auto fresh = std::make_unique<AppState>();
+        init.add(timeMs([&] { awaitTask(fresh->init()); }));
+        sortChange.add(timeMs([&] { fresh->setSortBy(keys[run % keys.size()]); }));
+    }
+    report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
+    report.check("sort_change", sortChange.median(), 16, "16 ms");
+}
+
 // The CSV figures, then the bookmark file figures, on `library` (the rows the baselines used).
 void runImportBenches(FigureReport &report, QList<Reference> library, double rawRead, const QString &dir)
 {
@@ -121,20 +140,7 @@ void benchLibrary(int n)
     runBulkImportBench(report, longRuns, library, rawInsert, rawRead);
     releaseFreedMemory();
 
-    // A new AppState per run (tearing down the previous one is not part of init), then a change
-    // to a sort key that the freshly loaded library has not been sorted by yet (orders are kept
-    // across reloads that cannot move them, so a reload alone would not do).
-    const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
-        QStringLiteral("favourite") };
-    Samples init;
-    Samples sortChange;
-    for (int run = 0; run < runs; ++run) {
-        auto fresh = std::make_unique<AppState>();
-        init.add(timeMs([&] { awaitTask(fresh->init()); }));
-        sortChange.add(timeMs([&] { fresh->setSortBy(keys[run % keys.size()]); }));
-    }
-    report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
-    report.check("sort_change", sortChange.median(), 16, "16 ms");
+    runInitBench(report, runs, rawRead);
     {
         AppState state;
         awaitTask(state.init());
@@ -268,10 +274,15 @@ void benchStartup(int n)
     const QString emptyDirectory = folderIn(dir, "empty");
     const QString path = AppDatabase::create(appDirectory, LibraryGenerator::generate(n));
     AppDatabase::create(emptyDirectory);
-    const double rawRead = medianMs(n > 100'000 ? 3 : 7, [&] { (void)RawSqlite::read(path); });
+    const int runs = n > 100'000 ? 3 : 7;
+    const double rawRead = medianMs(runs, [&] { (void)RawSqlite::read(path); });
     report.figure("raw_sqlite_read", rawRead);
     releaseFreedMemory();
     runStartupBench(report, appDirectory, emptyDirectory, rawRead);
+    useDatabaseIn(appDirectory);
+    runInitBench(report, runs, rawRead);
+    DatabaseService::instance().resetForTesting();
+    QDir::setCurrent(dir.path());
     report.summary();
 }
 

@@ -2,6 +2,7 @@
 
 #include "library/byte_search.h"
 
+#include <QChar>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -22,19 +23,60 @@ bool isAscii(QByteArrayView text)
     return all < 0x80;
 }
 
-// The five fields, each closed by a NUL, lower-cased in full and with only the ASCII capitals
-// lowered.
-std::pair<QByteArray, QByteArray> loweredAndFolded(const Reference &reference)
+// Whether lower-casing may change a character of the UTF-8 text beyond ASCII (É, Ü, Greek and
+// Cyrillic capitals, every capital and title-case letter); dashes, quotes, symbols and small
+// letters it leaves as they are. Decoded in
+// place, so a record without such capitals costs no string. A byte sequence that is not UTF-8
+// counts as changed: the full lowering, which replaces it, then decides.
+bool hasCapitalsBeyondAscii(QByteArrayView text)
 {
-    std::pair<QByteArray, QByteArray> texts;
-    for (const QByteArrayView field : { reference.urlUtf8(), reference.titleUtf8(), reference.descriptionUtf8(),
-             reference.categoryUtf8(), reference.tagsUtf8() }) {
-        texts.first.append(QString::fromUtf8(field).toLower().toUtf8()).append('\0');
-        for (const char byte : field)
-            texts.second.append(ByteSearch::asciiLowered(byte));
-        texts.second.append('\0');
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = lead > 0xF4 ? 0 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        if (length == 0 || i + length > size)
+            return true;
+        char32_t point = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return true;
+            point = (point << 6) | (bytes[i + k] & 0x3F);
+        }
+        const bool shortest = length == 2 || (length == 3 && point >= 0x800) || (length == 4 && point >= 0x10000);
+        if (!shortest || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return true;
+        // A capital that lowers into more than one character (İ) keeps itself in toLower.
+        if (QChar::toLower(point) != point || QChar::isUpper(point) || QChar::isTitleCase(point))
+            return true;
+        i += length;
     }
-    return texts;
+    return false;
+}
+
+// The five fields, each closed by a NUL, lower-cased in full; null when that is the same as
+// lowering only their ASCII capitals. (Lower-casing maps each character on its own, so the fields
+// are lowered in one go.)
+QByteArray loweredWhereFoldingFallsShort(const Reference &reference)
+{
+    const Reference::Words words = reference.wordsUtf8();
+    QByteArray closed;
+    closed.reserve(words.text.size() + 5);
+    qsizetype from = 0;
+    for (const qsizetype end : words.ends) {
+        closed.append(words.text.sliced(from, end - from)).append('\0');
+        from = end;
+    }
+    closed.append(words.text.sliced(from)).append('\0');
+    QByteArray lowered = QString::fromUtf8(closed).toLower().toUtf8();
+    const bool foldingWillDo = lowered.size() == closed.size()
+        && std::equal(lowered.cbegin(), lowered.cend(), closed.cbegin(),
+            [](char low, char byte) { return low == ByteSearch::asciiLowered(byte); });
+    return foldingWillDo ? QByteArray() : lowered;
 }
 
 } // namespace
@@ -42,14 +84,12 @@ std::pair<QByteArray, QByteArray> loweredAndFolded(const Reference &reference)
 SearchText::Item SearchText::itemFor(const Reference &reference)
 {
     Item item { reference, {} };
-    if (isAscii(reference.wordsUtf8().text))
+    const QByteArrayView words = reference.wordsUtf8().text;
+    if (isAscii(words) || !hasCapitalsBeyondAscii(words))
         return item;
     // Other characters mostly have no case (dashes, quotes, symbols) or are small letters already.
-    auto [lowered, folded] = loweredAndFolded(reference);
-    if (lowered != folded) {
-        item.lowered = std::move(lowered);
-        item.lowered.squeeze(); // kept as long as the record
-    }
+    item.lowered = loweredWhereFoldingFallsShort(reference);
+    item.lowered.squeeze(); // kept as long as the record
     return item;
 }
 

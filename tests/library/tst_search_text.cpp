@@ -26,6 +26,13 @@ private Q_SLOTS:
             { u"https://end.example/"_s, u"ab"_s, u"cd"_s, u"ef"_s,
                 u"gh"_s }, // "bd", "fg": across the fields' ends only
             { u"u"_s, u"MiXeD CaSe 42"_s, u"“quoted” text…"_s, u"Tools"_s, u"c++, qt6"_s },
+            // Capitals that lower into more bytes (İ), title-case letters, capitals beyond the
+            // first plane, and small letters and emoji that need no lowering.
+            // One record each, so that each kind alone must be found.
+            { u"https://d.example"_s, u"İstanbul"_s, u"x"_s, u"y"_s, u"z"_s },
+            { u"https://e.example"_s, u"a"_s, u"ǅemal"_s, u"y"_s, u"z"_s },
+            { u"https://f.example"_s, u"a"_s, u"b"_s, u"y"_s, u"𐐀𐐁 deseret 😀"_s },
+            { u"https://g.example"_s, u"😀 ß ﬁ 𐐨"_s, u"œuvre"_s, u"ǆ"_s, u"ẞ"_s },
         };
         SearchText text;
         text.clear(fields.size());
@@ -39,8 +46,12 @@ private Q_SLOTS:
             for (const QString &field : f) {
                 const QString lowered = field.toLower();
                 for (qsizetype from = 0; from < lowered.size(); ++from) {
-                    for (qsizetype length = 1; length <= 6 && from + length <= lowered.size(); ++length)
-                        needles.insert(lowered.mid(from, length));
+                    for (qsizetype length = 1; length <= 6 && from + length <= lowered.size(); ++length) {
+                        // Whole characters only: half of a pair of surrogates is no text to look for.
+                        const QString needle = lowered.mid(from, length);
+                        if (!needle.front().isLowSurrogate() && !needle.back().isHighSurrogate())
+                            needles.insert(needle);
+                    }
                 }
             }
         }
