@@ -1,5 +1,6 @@
 #include "library/app_state.h"
 
+#include "library/index_build.h"
 #include "library/library_index.h"
 #include "models/category_palette.h"
 #include "models/url_normaliser.h"
@@ -9,24 +10,8 @@
 #include <QCoro/QCoroFuture>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-// (Built outside the coroutine: GCC 12 mishandles some lambdas made inside one.)
-QFuture<std::shared_ptr<LibraryIndex>> buildIndex(std::shared_ptr<LibraryIndex> index, const QList<Reference> &library,
-    const QList<qsizetype> &categoryMissing, const LibraryIndex::Filter &filter)
-{
-    return QtConcurrent::run([index = std::move(index), library, categoryMissing, filter] {
-        index->rebuild(library, categoryMissing);
-        (void)index->apply(filter);
-        return index;
-    });
-}
-
-} // namespace
 
 AppState::AppState(QObject *parent)
     : QObject(parent)
@@ -310,14 +295,27 @@ QCoro::Task<> AppState::reloadLibrary()
 QCoro::Task<> AppState::_loadAll()
 {
     const quint64 writesBefore = m_writesTakenIn;
-    ReferenceLoad load = co_await m_database.loadReferences();
-    // A pool thread builds the new index, with the order the filters in force ask for, while this
-    // thread goes on drawing with the current one: from nothing on the first load, else from a
-    // copy of the current index, whose rows carried over are reused. (Rebuilt here, an import into
-    // a library of 100,000 held the window for over half a second.)
-    auto next = m_allReferences.isEmpty() ? std::make_shared<LibraryIndex>() : std::make_shared<LibraryIndex>(*m_index);
-    std::shared_ptr<LibraryIndex> built
-        = co_await buildIndex(std::move(next), load.references, load.categoryMissing, _filter());
+    // The pool builds the new index, with the order the filters in force ask for, while this
+    // thread goes on drawing with the current one. (Rebuilt here, an import into a library of
+    // 100,000 held the window for over half a second.) From nothing, on the first load, it is
+    // built while the rows are read; else from a copy of the current index, whose rows carried
+    // over are reused, once they are in.
+    // (No temporary made by a condition inside the co_await: GCC 12 destroys it wrongly.)
+    std::optional<IndexBuildAsRead> asRead;
+    ReferenceRowSink rowsAsRead;
+    if (m_allReferences.isEmpty() && IndexBuildAsRead::suits()) {
+        asRead.emplace();
+        rowsAsRead = asRead->sink();
+    }
+    ReferenceLoad load = co_await m_database.loadReferences(std::move(rowsAsRead));
+    std::shared_ptr<LibraryIndex> built;
+    if (asRead) {
+        built = co_await asRead->finish(_filter(), load.readPositions);
+    } else {
+        auto next
+            = m_allReferences.isEmpty() ? std::make_shared<LibraryIndex>() : std::make_shared<LibraryIndex>(*m_index);
+        built = co_await buildIndex(std::move(next), load.references, load.categoryMissing, _filter());
+    }
     m_replacedIndex = std::exchange(m_index, std::move(built));
     m_replacedLibrary = std::exchange(m_allReferences, std::move(load.references));
     m_unreadableCount = load.unreadable;

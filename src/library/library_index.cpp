@@ -9,6 +9,7 @@
 #include <array>
 #include <numeric>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -119,43 +120,49 @@ LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Re
 
 void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing)
 {
-    // A reload usually brings the same rows in the same order (a favourite toggled, one edit):
-    // rows are matched by position first, by id otherwise. While every row keeps its position,
-    // the sort orders stay valid except for keys that a changed row touches.
-    bool sameLayout = library.size() == m_entries.size();
-    SortKeys stale {};
-    const size_t tagsBefore = m_tagsByLowerName.size();
-    m_rebuilding = true;
-    QHash<QByteArray, qsizetype> previous;
-    const auto oldRowOf = [&](qsizetype row, QByteArrayView id) -> qsizetype {
-        if (row < m_entries.size() && m_entries.at(row).reference.idUtf8() == id)
-            return row;
-        sameLayout = false;
-        if (previous.isEmpty() && !m_entries.isEmpty()) {
-            previous.reserve(m_entries.size());
-            for (qsizetype i = 0; i < m_entries.size(); ++i)
-                previous.insert(m_entries.at(i).reference.idUtf8().toByteArray(), i);
-        }
-        return previous.value(lentKey(id), -1);
-    };
+    beginRebuild(library.size());
+    rebuildPart(library, categoryMissing);
+    finishRebuild();
+}
 
-    QList<Entry> entries;
-    entries.reserve(library.size());
-    std::vector<size_t> idHashes;
-    idHashes.reserve(library.size());
-    std::vector<char> favourites;
-    favourites.reserve(library.size());
-    SearchText text;
-    text.clear(library.size());
+void LibraryIndex::beginRebuild(qsizetype expectedRows)
+{
+    Rebuild &r = m_rebuild.emplace();
+    r.entries.reserve(expectedRows);
+    r.idHashes.reserve(static_cast<size_t>(expectedRows));
+    r.favourites.reserve(static_cast<size_t>(expectedRows));
+    r.text.clear(expectedRows);
+    r.tagsBefore = m_tagsByLowerName.size();
     m_statistics = {};
     m_categoryIds.clear();
     m_categoryNames.clear();
     m_categorySizes.clear();
     m_categoryCounts.clear();
     std::fill(m_tagCounts.begin(), m_tagCounts.end(), 0);
+}
+
+void LibraryIndex::rebuildPart(const QList<Reference> &rows, const QList<qsizetype> &categoryMissing)
+{
+    // A reload usually brings the same rows in the same order (a favourite toggled, one edit):
+    // rows are matched by position first, by id otherwise. While every row keeps its position,
+    // the sort orders stay valid except for keys that a changed row touches.
+    Rebuild &r = *m_rebuild;
+    const auto oldRowOf = [&](qsizetype row, QByteArrayView id) -> qsizetype {
+        if (row < m_entries.size() && m_entries.at(row).reference.idUtf8() == id)
+            return row;
+        r.sameLayout = false;
+        if (r.previous.isEmpty() && !m_entries.isEmpty()) {
+            r.previous.reserve(m_entries.size());
+            for (qsizetype i = 0; i < m_entries.size(); ++i)
+                r.previous.insert(m_entries.at(i).reference.idUtf8().toByteArray(), i);
+        }
+        return r.previous.value(lentKey(id), -1);
+    };
+
     auto missing = categoryMissing.cbegin();
-    for (qsizetype row = 0; row < library.size(); ++row) {
-        const Reference &reference = library.at(row);
+    for (qsizetype part = 0; part < rows.size(); ++part) {
+        const qsizetype row = r.entries.size();
+        const Reference &reference = rows.at(part);
         const qsizetype oldRow = oldRowOf(row, reference.idUtf8());
         Entry *old = oldRow >= 0 ? &m_entries[oldRow] : nullptr;
         if (old && old->reference == reference) {
@@ -163,39 +170,63 @@ void LibraryIndex::rebuild(const QList<Reference> &library, const QList<qsizetyp
             Entry entry = *old;
             // The fresh record replaces the equal old one, so only one copy of the library stays alive.
             entry.reference = reference;
-            entries.append(std::move(entry));
-            text.appendFrom(m_text, oldRow);
+            r.entries.append(std::move(entry));
+            r.text.appendFrom(m_text, oldRow);
         } else {
-            if (old && sameLayout) {
+            if (old && r.sameLayout) {
                 const SortKeys affected = keysAffected(old->reference, reference);
-                for (size_t key = 0; key < stale.size(); ++key)
-                    stale[key] = stale[key] || affected[key];
+                for (size_t key = 0; key < r.stale.size(); ++key)
+                    r.stale[key] = r.stale[key] || affected[key];
             }
-            entries.append(makeEntry(reference));
-            indexTags(entries.last());
-            text.append(reference);
+            r.entries.append(makeEntry(reference));
+            indexTags(r.entries.last());
+            r.text.append(reference);
         }
-        Entry &entry = entries.last();
-        idHashes.push_back(qHash(reference.idUtf8()));
-        favourites.push_back(entry.favourite);
-        entry.categoryMissing = missing != categoryMissing.cend() && *missing == row;
+        Entry &entry = r.entries.last();
+        r.idHashes.push_back(qHash(reference.idUtf8()));
+        r.favourites.push_back(entry.favourite);
+        entry.categoryMissing = missing != categoryMissing.cend() && *missing == part;
         if (entry.categoryMissing)
             ++missing;
         entry.category = internCategory(reference.categoryUtf8());
         count(entry, 1);
     }
+}
 
-    m_rebuilding = false;
-    if (m_tagCounts.size() != tagsBefore)
+void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
+{
+    std::optional<Rebuild> done = std::exchange(m_rebuild, std::nullopt);
+    if (!takenFrom.empty()) {
+        // Nothing of what the index holds depends on the order its rows came in but the rows'
+        // positions: ids of tags and categories are only names, and the counts are sums.
+        Q_ASSERT(m_entries.isEmpty() && static_cast<qsizetype>(takenFrom.size()) == done->entries.size());
+        Rebuild placed;
+        placed.entries.reserve(done->entries.size());
+        placed.idHashes.reserve(takenFrom.size());
+        placed.favourites.reserve(takenFrom.size());
+        placed.text.clear(done->entries.size());
+        for (const qsizetype from : takenFrom) {
+            placed.entries.append(std::move(done->entries[from]));
+            placed.idHashes.push_back(done->idHashes[static_cast<size_t>(from)]);
+            placed.favourites.push_back(done->favourites[static_cast<size_t>(from)]);
+            placed.text.appendFrom(done->text, from);
+        }
+        placed.sameLayout = false;
+        placed.tagsBefore = done->tagsBefore;
+        done = std::move(placed);
+    }
+    const bool sameLayout = done->sameLayout && done->entries.size() == m_entries.size();
+    if (m_tagCounts.size() != done->tagsBefore)
         sortTagsByLowerName();
-    m_entries = std::move(entries);
+    m_entries = std::move(done->entries);
     // The lists of the entries replaced are all given up now.
     compactTagLists();
-    m_idHashes = std::move(idHashes);
-    m_favourites = std::move(favourites);
-    m_text = std::move(text);
+    m_idHashes = std::move(done->idHashes);
+    m_favourites = std::move(done->favourites);
+    m_text = std::move(done->text);
+    m_text.leaveRoomForAdds();
     for (size_t key = 0; key < m_orders.size(); ++key) {
-        if (!sameLayout || stale[key])
+        if (!sameLayout || done->stale[key])
             m_orders[key].reset();
     }
     m_lastFilter.reset();
@@ -239,7 +270,7 @@ int LibraryIndex::internTag(QByteArrayView tag)
     m_lowerTagBytes.append(lowerBytes).append(kTagEnd);
     m_tagCounts.push_back(0);
     m_tagFolded.push_back(folded);
-    if (!m_rebuilding) {
+    if (!m_rebuild) {
         const auto at = std::lower_bound(m_tagsByLowerName.cbegin(), m_tagsByLowerName.cend(),
             QByteArrayView(lowerBytes), [this](int each, QByteArrayView name) { return lowerTagName(each) < name; });
         m_tagsByLowerName.insert(at, id);

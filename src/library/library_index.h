@@ -69,6 +69,15 @@ public:
     // Takes the freshly loaded library (in load order) and the positions of the references whose
     // stored category is missing (ReferenceLoad::categoryMissing).
     void rebuild(const QList<Reference> &library, const QList<qsizetype> &categoryMissing = {});
+    // The same in steps, for a library that comes a part at a time: begin (with about how many
+    // references there will be), each part in order (the positions of categoryMissing counted
+    // within the part), then finish. Until the finish the index is not to be asked anything.
+    // A fresh index may also take the rows in another order than the library's: the finish then
+    // puts them in place, `takenFrom` giving for each position of the library the position at which
+    // its row came (ReferenceLoad::readPositions).
+    void beginRebuild(qsizetype expectedRows);
+    void rebuildPart(const QList<Reference> &rows, const QList<qsizetype> &categoryMissing);
+    void finishRebuild(const std::vector<qsizetype> &takenFrom = {});
     // The same change as made to the library rebuilt from, at one position. Built orders and the
     // last result follow it, so the next apply of the same filter costs nothing.
     void insert(qsizetype position, const Reference &reference, bool categoryMissing = false);
@@ -182,7 +191,21 @@ private:
     // Every tag id by its lower-cased name: the names that start with a text, in one lookup. Kept
     // in order as tags come, except during a rebuild, which sorts it once at its end.
     std::vector<int> m_tagsByLowerName;
-    bool m_rebuilding = false;
+    // What a rebuild carries from one part of the library to the next.
+    struct Rebuild
+    {
+        QList<Entry> entries;
+        std::vector<size_t> idHashes;
+        std::vector<char> favourites;
+        SearchText text;
+        // Whether every row so far kept its position, and the sort keys a changed one touches then.
+        bool sameLayout = true;
+        SortKeys stale {};
+        size_t tagsBefore = 0;
+        // The old rows by id, made when the first row is not found at its position.
+        QHash<QByteArray, qsizetype> previous;
+    };
+    std::optional<Rebuild> m_rebuild; // while one is under way
     IdsByName m_foldedTagIds; // by lower-cased UTF-8 text (lowerTagName), the folded ids
     // The last result, so a query that only grows narrows it instead of scanning everything.
     std::optional<Filter> m_lastFilter;

@@ -101,6 +101,11 @@ void SearchText::clear(qsizetype references)
     m_items.reserve(static_cast<size_t>(references + references / 16));
 }
 
+void SearchText::leaveRoomForAdds()
+{
+    m_items.reserve(std::max(m_items.capacity(), m_items.size() + m_items.size() / 16));
+}
+
 void SearchText::append(const Reference &reference)
 {
     m_items.push_back(itemFor(reference));

@@ -16,6 +16,9 @@ class SearchText
 public:
     // Empties it, with room for about this many references.
     void clear(qsizetype references);
+    // Makes room for the references added after a load, where it has grown without knowing
+    // how many there would be.
+    void leaveRoomForAdds();
     // The text of the next reference, made from its fields or taken from another's at a position.
     void append(const Reference &reference);
     void appendFrom(const SearchText &other, qsizetype position);

@@ -74,6 +74,7 @@ SlPlace slPlace(const ReferenceRowReader &reader, const SqliteStatement &stateme
 // Puts the records read in storage order into the order of their serial numbers, as ORDER BY sl
 // would give them (equal numbers in storage order). The file has no index on sl, so SQLite would
 // sort whole rows; sorting places here costs a fraction of that, and nothing when they are in order.
+// Keeps the order it made in load.readPositions.
 void sortBySl(ReferenceLoad &load, const std::vector<SlPlace> &places, const QList<QByteArray> &texts)
 {
     const auto before = [&](const SlPlace &a, const SlPlace &b) {
@@ -99,12 +100,31 @@ void sortBySl(ReferenceLoad &load, const std::vector<SlPlace> &places, const QLi
         sorted.append(std::move(load.references[from]));
     }
     load.references = std::move(sorted);
+    load.readPositions = std::move(order);
+}
+
+// How many records a ReferenceRowSink takes at a time: small enough that what works on them
+// follows the read closely, large enough that handing them over costs nothing to speak of.
+constexpr qsizetype kRowsPerPart = 4096;
+
+// Hands the records read since the last part to `sink`, if any.
+void handOver(
+    const ReferenceRowSink &sink, const ReferenceLoad &load, qsizetype &handedOver, qsizetype &missingHandedOver)
+{
+    if (!sink || handedOver == load.references.size())
+        return;
+    QList<qsizetype> missing;
+    for (; missingHandedOver < load.categoryMissing.size(); ++missingHandedOver)
+        missing.append(load.categoryMissing.at(missingHandedOver) - handedOver);
+    sink(load.references.mid(handedOver), missing);
+    handedOver = load.references.size();
 }
 
 // Reads every row of refs on the database thread straight into records, in serial-number order,
 // and hands the serial numbers it saw (of every row, readable or not) to `serials`. A row that
-// cannot be read is logged, counted and left in the file as it is.
-ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
+// cannot be read is logged, counted and left in the file as it is. `sink`, when given, takes the
+// readable rows as they are read, in storage order.
+ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials, const ReferenceRowSink &sink)
 {
     ReferenceLoad load;
     QList<qint64> unread;
@@ -131,6 +151,8 @@ ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
         if (!kindsSql.isEmpty())
             reader.takeTextsFrom(&heldTexts);
         QString problem;
+        qsizetype handedOver = 0;
+        qsizetype missingHandedOver = 0;
         while (statement.step()) {
             if (const std::optional<qint64> sl = reader.integerSl(statement))
                 numbers.push_back(*sl);
@@ -139,12 +161,15 @@ ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
                     load.categoryMissing.append(load.references.size());
                 places.push_back(slPlace(reader, statement, *reference, texts));
                 load.references.append(std::move(*reference));
+                if (load.references.size() - handedOver == kRowsPerPart)
+                    handOver(sink, load, handedOver, missingHandedOver);
                 continue;
             }
             const qint64 row = statement.columnInt64(0);
             unread.append(row);
             qCWarning(lcDb, "refs row %lld could not be read and is left as it is: %s", row, qUtf8Printable(problem));
         }
+        handOver(sink, load, handedOver, missingHandedOver);
     }
     sortBySl(load, places, texts);
     rememberUnreadRows(connection, unread);
@@ -153,9 +178,11 @@ ReferenceLoad readAllReferences(sqlite3 *connection, SerialNumbers &serials)
     return load;
 }
 
-std::function<ReferenceLoad(sqlite3 *)> readAllReferencesWork(const std::shared_ptr<SerialNumbers> &serials)
+std::function<ReferenceLoad(sqlite3 *)> readAllReferencesWork(
+    const std::shared_ptr<SerialNumbers> &serials, ReferenceRowSink sink)
 {
-    return [serials](sqlite3 *connection) { return readAllReferences(connection, *serials); };
+    return [serials, sink = std::move(sink)](
+               sqlite3 *connection) { return readAllReferences(connection, *serials, sink); };
 }
 
 // The serial number of the row with this id when it is a whole number, as SerialNumbers keeps them.
@@ -605,7 +632,7 @@ void DatabaseService::_onCreate(sqlite3 *connection)
     });
 }
 
-QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
+QCoro::Task<ReferenceLoad> DatabaseService::loadReferences(ReferenceRowSink rowsAsRead)
 {
     // The first read is queued on the database thread the moment the file is open, by that thread
     // itself: this thread's event loop may not turn for a while (at start-up it is making the window).
@@ -615,7 +642,7 @@ QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
         QFuture<std::shared_ptr<SqliteDatabase>> opening = _open();
         ReferenceLoad load;
         try {
-            load = co_await runOnceOpen(opening, readAllReferencesWork(m_serials));
+            load = co_await runOnceOpen(opening, readAllReferencesWork(m_serials, std::move(rowsAsRead)));
         } catch (...) {
             m_readQueuedOnOpen = false;
             throw;
@@ -625,7 +652,7 @@ QCoro::Task<ReferenceLoad> DatabaseService::loadReferences()
         co_return load;
     }
     auto db = co_await database();
-    co_return co_await db->run<ReferenceLoad>(readAllReferencesWork(m_serials));
+    co_return co_await db->run<ReferenceLoad>(readAllReferencesWork(m_serials, std::move(rowsAsRead)));
 }
 
 QCoro::Task<ReferenceLoad> DatabaseService::loadReference(QString id)

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 // Category name and its number of references, largest count first.
 using CategoryCounts = QList<std::pair<QString, int>>;
@@ -26,7 +28,15 @@ struct ReferenceLoad
     // Positions in references of the rows whose category is null: read as "General", but not
     // counted under any name by getCategoryCounts.
     QList<qsizetype> categoryMissing;
+    // Empty when the rows were stored in sl order; else, for each position in references, the
+    // position at which its row was read (the order a ReferenceRowSink took them in).
+    std::vector<qsizetype> readPositions;
 };
+
+// Takes the rows of a full read as they are read, a part at a time, on the database thread: the
+// records of the part in storage order and the positions among them whose category is null.
+// Every readable row is handed over once, before the load returns.
+using ReferenceRowSink = std::function<void(const QList<Reference> &part, const QList<qsizetype> &categoryMissing)>;
 
 // Raised by insertReference when the largest serial number in use has no successor; nothing is
 // stored. Its text is shown to the user as it is.
@@ -65,7 +75,9 @@ public:
 
     QCoro::Task<std::shared_ptr<SqliteDatabase>> database();
 
-    QCoro::Task<ReferenceLoad> loadReferences();
+    // Every readable row of refs; `rowsAsRead`, when given, also takes them while they are read,
+    // so that work on them can begin before the read is done.
+    QCoro::Task<ReferenceLoad> loadReferences(ReferenceRowSink rowsAsRead = {});
     // The row with this id read as loadReferences reads it: no reference when there is none, or
     // an unreadable one (counted, not remembered as left out).
     QCoro::Task<ReferenceLoad> loadReference(QString id);

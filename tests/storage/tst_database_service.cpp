@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 #include <sqlite3.h>
 
@@ -741,8 +742,20 @@ private Q_SLOTS:
         for (const QString &row : values)
             executeSql(u"INSERT INTO refs (id, sl, url, title, category) VALUES ("_s + row + u", 'u', 't', 'AI')"_s);
         executeSql(u"UPDATE refs SET category = NULL WHERE id = 'real 3'"_s);
+        // Enough rows after them to be handed over in several parts, some without a category.
+        executeSql(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+                   "INSERT INTO refs (id, sl, url, title, category) SELECT 'row ' || i, 100 + i, 'u', 't', "
+                   "CASE WHEN i % 997 = 0 THEN NULL ELSE 'AI' END FROM n"_s);
 
-        const ReferenceLoad load = awaitTask(db().loadReferences());
+        // Whoever takes the rows as they are read gets each readable row once, in storage order.
+        QList<Reference> handed;
+        QList<qsizetype> handedMissing;
+        const ReferenceLoad load
+            = awaitTask(db().loadReferences([&](const QList<Reference> &part, const QList<qsizetype> &missing) {
+                  for (const qsizetype position : missing)
+                      handedMissing.append(handed.size() + position);
+                  handed.append(part);
+              }));
         QStringList ids;
         for (const Reference &reference : load.references)
             ids.append(reference.id());
@@ -750,7 +763,43 @@ private Q_SLOTS:
         for (const QStringList &row : readFile(u"SELECT id FROM refs ORDER BY sl"_s))
             expected.append(row.value(0));
         QCOMPARE(ids, expected);
-        QCOMPARE(load.categoryMissing, QList<qsizetype> { ids.indexOf(u"real 3"_s) });
+        QStringList missingIds { u"real 3"_s };
+        for (int i = 997; i <= 9000; i += 997)
+            missingIds.append(u"row %1"_s.arg(i));
+        QList<qsizetype> expectedMissing;
+        for (const QString &id : missingIds)
+            expectedMissing.append(ids.indexOf(id));
+        std::sort(expectedMissing.begin(), expectedMissing.end());
+        QCOMPARE(load.categoryMissing, expectedMissing);
+
+        QStringList handedIds;
+        for (const Reference &reference : handed)
+            handedIds.append(reference.id());
+        QStringList stored;
+        for (const QStringList &row : readFile(u"SELECT id FROM refs ORDER BY rowid"_s))
+            stored.append(row.value(0));
+        QCOMPARE(handedIds, stored);
+        QList<qsizetype> storedMissing;
+        for (const QString &id : missingIds)
+            storedMissing.append(stored.indexOf(id));
+        std::sort(storedMissing.begin(), storedMissing.end());
+        QCOMPARE(handedMissing, storedMissing);
+        // Where each row of the load was read.
+        QCOMPARE(load.readPositions.size(), static_cast<size_t>(load.references.size()));
+        for (qsizetype i = 0; i < load.references.size(); ++i)
+            QCOMPARE(handed.at(load.readPositions[static_cast<size_t>(i)]), load.references.at(i));
+    }
+
+    // Rows stored in serial-number order need no order of their own.
+    void loadInOrderNamesNoReadPositions()
+    {
+        TempWorkingDirectory dir;
+        for (int i = 1; i <= 3; ++i)
+            awaitTask(db().insertReference(
+                Reference(0, u"https://a.org/%1"_s.arg(i), u"t"_s, QString(), u"AI"_s, QString(), false)));
+        const ReferenceLoad load = awaitTask(db().loadReferences());
+        QCOMPARE(load.references.size(), 3);
+        QVERIFY(load.readPositions.empty());
     }
 
     void notADatabaseFailsAndIsRetried()
