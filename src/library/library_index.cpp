@@ -54,6 +54,19 @@ quint64 titleKeyOf(QByteArrayView title)
     return titleKey(QStringView(head.data(), length));
 }
 
+// Calls f(start, end, key) for each run of two or more equal keys in sorted pairs of keys and rows.
+template <typename F> void forEachRunOfEqualKeys(const std::vector<std::pair<quint64, int>> &keys, F f)
+{
+    for (size_t start = 0; start < keys.size();) {
+        size_t end = start + 1;
+        while (end < keys.size() && keys[end].first == keys[start].first)
+            ++end;
+        if (end - start > 1)
+            f(start, end, keys[start].first);
+        start = end;
+    }
+}
+
 // ASCII blanks around a UTF-8 text trimmed; nullopt when what is left begins or ends with another
 // character, which may be a blank of its own (QString::trimmed decides then).
 std::optional<QByteArrayView> asciiTrimmed(QByteArrayView text)
@@ -566,6 +579,75 @@ void LibraryIndex::insertSorted(QList<int> &rows, SortKey key, int position)
     rows.insert(at, position);
 }
 
+namespace {
+
+// Where the title keys of equal titleKey stop telling titles apart: at a unit from 0xFE up, or
+// after eight.
+qsizetype alikeUpTo(quint64 titleKey)
+{
+    for (int unit = 0; unit < 8; ++unit) {
+        if (((titleKey >> (8 * (7 - unit))) & 0xFF) == 0xFF)
+            return unit;
+    }
+    return 8;
+}
+
+} // namespace
+
+// The lowered title of a row as UTF-16 units, read from its bytes where they are ASCII that far
+// and from its title lowered in full (made once) where not.
+class LibraryIndex::LoweredTitles
+{
+public:
+    explicit LoweredTitles(const QList<Entry> &entries)
+        : m_entries(entries)
+    {
+    }
+
+    // Four units from `offset` on as one number, each counted one more than itself and 0 after
+    // the end, so that chunks order as the titles do from there; nullopt for a unit of 0xFFFF,
+    // which has no place in it.
+    std::optional<quint64> chunk(int row, qsizetype offset)
+    {
+        const QByteArrayView bytes = m_entries[row].reference.titleUtf8();
+        const qsizetype end = std::min(bytes.size(), offset + 4);
+        bool ascii = true;
+        for (qsizetype i = 0; i < end && ascii; ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        QStringView units;
+        if (!ascii) {
+            auto made = m_lowered.find(row);
+            if (made == m_lowered.end())
+                made = m_lowered.insert(row, QString::fromUtf8(bytes).toLower());
+            units = *made;
+        }
+        quint64 key = 0;
+        for (qsizetype i = offset; i < offset + 4; ++i) {
+            quint64 unit = 0;
+            if (ascii && i < end)
+                unit = static_cast<unsigned char>(ByteSearch::asciiLowered(bytes[i])) + 1;
+            else if (!ascii && i < units.size())
+                unit = units[i].unicode() + 1;
+            if (unit > 0xFFFF)
+                return std::nullopt;
+            key = (key << 16) | unit;
+        }
+        return key;
+    }
+
+    const QString &lowered(int row)
+    {
+        auto made = m_lowered.find(row);
+        if (made == m_lowered.end())
+            made = m_lowered.insert(row, m_entries[row].reference.title().toLower());
+        return *made;
+    }
+
+private:
+    const QList<Entry> &m_entries;
+    QHash<int, QString> m_lowered;
+};
+
 QList<int> LibraryIndex::titleOrder() const
 {
     std::vector<std::pair<quint64, int>> keys(m_entries.size());
@@ -575,24 +657,44 @@ QList<int> LibraryIndex::titleOrder() const
     QList<int> order(m_entries.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].second;
-    // Titles whose keys are equal are ordered in full; equal titles keep the load order.
-    for (size_t start = 0; start < keys.size();) {
-        size_t end = start + 1;
-        while (end < keys.size() && keys[end].first == keys[start].first)
-            ++end;
-        if (end - start > 1) {
-            // Lower-cased once per title, not once per comparison.
-            std::vector<std::pair<QString, int>> titles;
-            titles.reserve(end - start);
-            for (size_t i = start; i < end; ++i)
-                titles.emplace_back(m_entries[order[i]].reference.title().toLower(), order[i]);
-            std::sort(titles.begin(), titles.end());
-            for (size_t i = start; i < end; ++i)
-                order[i] = titles[i - start].second;
-        }
-        start = end;
-    }
+    // Titles whose keys are equal are ordered further; equal titles keep the load order.
+    LoweredTitles titles(m_entries);
+    forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
+        // Titles that end within the key are equal.
+        const qsizetype alike = alikeUpTo(key);
+        if (alike < 8 || (key & 0xFF) != 0)
+            orderAlikeTitles(std::span<int>(order.data() + start, end - start), alike, titles);
+    });
     return order;
+}
+
+void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles) const
+{
+    std::vector<std::pair<quint64, int>> keys;
+    keys.reserve(rows.size());
+    for (const int row : rows) {
+        const std::optional<quint64> key = titles.chunk(row, offset);
+        if (!key) {
+            // Lower-cased once per title, not once per comparison.
+            std::vector<std::pair<QString, int>> whole;
+            whole.reserve(rows.size());
+            for (const int each : rows)
+                whole.emplace_back(titles.lowered(each), each);
+            std::sort(whole.begin(), whole.end());
+            for (size_t i = 0; i < whole.size(); ++i)
+                rows[i] = whole[i].second;
+            return;
+        }
+        keys.emplace_back(*key, row);
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); ++i)
+        rows[i] = keys[i].second;
+    forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
+        // A chunk that ends within itself ends the titles: they are equal.
+        if ((key & 0xFFFF) != 0)
+            orderAlikeTitles(rows.subspan(start, end - start), offset + 4, titles);
+    });
 }
 
 QList<int> LibraryIndex::categoryOrder() const

@@ -152,6 +152,10 @@ private:
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
     [[nodiscard]] QList<int> titleOrder() const;
+    class LoweredTitles;
+    // Puts rows whose lowered titles are alike up to `offset` units in title order (equal titles
+    // in load order), four units at a time as long as they stay alike.
+    void orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles) const;
     [[nodiscard]] QList<int> categoryOrder() const;
     // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
     [[nodiscard]] bool before(SortKey key, int a, int b) const;

@@ -328,6 +328,22 @@ private Q_SLOTS:
             QStringLiteral("a\u0000b"),
             QStringLiteral("a"),
             QStringLiteral(""),
+            // Alike far past the first eight characters, in ASCII and beyond, and a unit of 0xFFFF.
+            QStringLiteral("Learning to learn, part é"),
+            QStringLiteral("learning to learn, part É2"),
+            QStringLiteral("Learning to learn, partly"),
+            QStringLiteral("learning to learn, part \uFFFF"),
+            QStringLiteral("learning to learn, part \uFFFE"),
+            QStringLiteral("the same long prefix here A"),
+            QStringLiteral("THE SAME LONG PREFIX HERE"),
+            QStringLiteral("the same long prefix here b"),
+            QStringLiteral("the same long prefix here a"),
+            QStringLiteral("the same long prefix here"),
+            // A unit from 0xFE up within the first eight (þ), lowered from a capital too (Þ).
+            QStringLiteral("ab\u00FEcd"),
+            QStringLiteral("AB\u00DEca"),
+            QStringLiteral("ab\u00FEce"),
+            QStringLiteral("ab\u00FE"),
         };
         const QStringList categoryTexts { QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
             QStringLiteral("Zoo"), QStringLiteral("b"), QStringLiteral("Äpfel") };
@@ -354,7 +370,7 @@ private Q_SLOTS:
         state.setSortBy(QStringLiteral("category"));
         QCOMPARE(state.filtered(), expected);
         state.setCategory(QStringLiteral("b"));
-        QCOMPARE(state.filtered().size(), 8);
+        QCOMPARE(state.filtered().size(), 13);
         state.setCategory(QStringLiteral("nobody's"));
         QVERIFY(state.filtered().isEmpty());
     }
