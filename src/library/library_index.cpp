@@ -1,6 +1,7 @@
 #include "library/library_index.h"
 
 #include "library/byte_search.h"
+#include "library/key_sort.h"
 #include "models/url_normaliser.h"
 
 #include <QHash>
@@ -653,7 +654,7 @@ QList<int> LibraryIndex::titleOrder() const
     std::vector<std::pair<quint64, int>> keys(m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i)
         keys[i] = { m_entries[i].titleKey, i };
-    std::sort(keys.begin(), keys.end());
+    sortByKey(keys);
     QList<int> order(m_entries.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].second;
@@ -687,7 +688,7 @@ void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, Lower
         }
         keys.emplace_back(*key, row);
     }
-    std::sort(keys.begin(), keys.end());
+    sortByKey(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         rows[i] = keys[i].second;
     forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
@@ -730,10 +731,10 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
     case SortKey::Oldest: {
         // The times side by side: sorting them is far quicker than chasing every entry. Equal
         // times keep the load order.
-        std::vector<std::pair<qint64, int>> times(e.size());
+        std::vector<std::pair<quint64, int>> times(e.size());
         for (int i = 0; i < e.size(); ++i)
-            times[i] = { key == SortKey::Newest ? -e[i].created : e[i].created, i };
-        std::sort(times.begin(), times.end());
+            times[i] = { orderedKey(key == SortKey::Newest ? -e[i].created : e[i].created), i };
+        sortByKey(times);
         for (int i = 0; i < e.size(); ++i)
             indices[i] = times[i].second;
         break;
