@@ -31,6 +31,8 @@
 #include <QLocale>
 #include <QQuickStyle>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -73,22 +75,30 @@ void runBulkImportBench(
 }
 
 // `AppState.init` on the app's database in the current directory, each run with a new AppState
-// (tearing down the previous one is not part of init), then a change to a sort key that the
-// freshly loaded library has not been sorted by yet (orders are kept across reloads that cannot
-// move them, so a reload alone would not do).
+// (tearing down the previous one is not part of init), then at once a change to a sort key that
+// the freshly loaded library has not been sorted by yet (orders are kept across reloads that
+// cannot move them, so a reload alone would not do): the median, and the worst of every key.
+// Then, once the pool has made the orders it makes after a load, the same change a moment later.
 void runInitBench(FigureReport &report, int runs, double rawRead)
 {
     const QStringList keys { QStringLiteral("title"), QStringLiteral("category"), QStringLiteral("oldest"),
         QStringLiteral("favourite") };
     Samples init;
     Samples sortChange;
-    for (int run = 0; run < runs; ++run) {
+    Samples sortChangeLater;
+    for (int run = 0; run < std::max<int>(runs, int(keys.size())); ++run) {
         auto fresh = std::make_unique<AppState>();
         init.add(timeMs([&] { awaitTask(fresh->init()); }));
         sortChange.add(timeMs([&] { fresh->setSortBy(keys[run % keys.size()]); }));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        fresh->setSortBy(QStringLiteral("newest"));
+        sortChangeLater.add(timeMs([&] { fresh->setSortBy(keys[(run + 1) % keys.size()]); }));
     }
     report.check("init", init.median(), 1.3 * rawRead, "1.3 × raw_sqlite_read");
     report.check("sort_change", sortChange.median(), 16, "16 ms");
+    report.check("sort_change_worst", sortChange.worst(), 16, "16 ms");
+    report.figure("sort_change_later_worst", sortChangeLater.worst());
 }
 
 // The CSV figures, then the bookmark file figures, on `library` (the rows the baselines used).

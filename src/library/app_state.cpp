@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 #include <QSet>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <utility>
 
@@ -27,6 +28,7 @@ AppState::~AppState() = default;
 
 void AppState::notify()
 {
+    _prepareOrders();
     Q_EMIT changed();
     if (std::exchange(m_libraryTouched, false))
         Q_EMIT libraryChanged();
@@ -410,6 +412,21 @@ void AppState::_applyFilters(const QList<Reference> *previousLibrary)
     const QList<int> rows = m_index->apply(_filter());
     m_filtered->replace(rows, previousLibrary);
     m_favourites->replace(m_index->favouritesAmong(rows), previousLibrary);
+}
+
+void AppState::_prepareOrders()
+{
+    std::optional<LibraryIndex::OrdersToMake> toMake = m_index->ordersToMake();
+    if (!toMake || (m_ordersMadeFor.lock() == m_index && m_ordersMadeAt == toMake->generation))
+        return;
+    m_ordersMadeFor = m_index;
+    m_ordersMadeAt = toMake->generation;
+    // Taken in on this thread; not at all once this object is gone.
+    QtConcurrent::run(std::move(toMake->make))
+        .then(this, [this, index = m_ordersMadeFor, generation = toMake->generation](LibraryIndex::MadeOrders made) {
+            if (const std::shared_ptr<LibraryIndex> held = index.lock(); held && held == m_index)
+                held->takeOrders(generation, std::move(made));
+        });
 }
 
 QCoro::Task<> AppState::_loadCategoryColors()

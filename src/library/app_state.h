@@ -152,6 +152,9 @@ private:
     // previousLibrary: the library before a reload, for the list models to tell what changed.
     void _applyFilters(const QList<Reference> *previousLibrary = nullptr);
     QCoro::Task<> _loadCategoryColors();
+    // Makes on the pool the sort orders the library has not been sorted by yet, so that a change
+    // of the sort shows at once; started after a notification, once per index and change.
+    void _prepareOrders();
 
     DatabaseService &m_database;
     QList<Reference> m_allReferences;
@@ -163,6 +166,9 @@ private:
     ReferenceListModel *m_favourites;
     // Shared so that a pool thread can build a whole new one and hand it over.
     std::shared_ptr<LibraryIndex> m_index;
+    // The index and the change of it whose missing orders the pool is making.
+    std::weak_ptr<LibraryIndex> m_ordersMadeFor;
+    quint64 m_ordersMadeAt = 0;
     LinkHealth *m_linkHealth;
     QString m_searchQuery;
     QString m_selectedCategory = QStringLiteral("All");

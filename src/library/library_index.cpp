@@ -209,6 +209,7 @@ void LibraryIndex::rebuildPart(const QList<Reference> &rows, const QList<qsizety
 
 void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
 {
+    ++m_generation;
     std::optional<Rebuild> done = std::exchange(m_rebuild, std::nullopt);
     if (!takenFrom.empty()) {
         // Nothing of what the index holds depends on the order its rows came in but the rows'
@@ -459,6 +460,7 @@ void shiftFrom(QList<int> &rows, int position)
 
 void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categoryMissing)
 {
+    ++m_generation;
     const int position = static_cast<int>(at);
     Entry entry = makeEntry(reference);
     indexTags(entry);
@@ -487,6 +489,7 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
 
 void LibraryIndex::replace(qsizetype at, const Reference &reference, bool categoryMissing)
 {
+    ++m_generation;
     const int position = static_cast<int>(at);
     Entry &entry = m_entries[position];
     if (entry.reference == reference && entry.categoryMissing == categoryMissing) {
@@ -526,6 +529,7 @@ void LibraryIndex::replace(qsizetype at, const Reference &reference, bool catego
 
 void LibraryIndex::remove(qsizetype at)
 {
+    ++m_generation;
     const int position = static_cast<int>(at);
     count(m_entries.at(position), -1);
     dropUrl(m_entries.at(position).reference);
@@ -649,17 +653,17 @@ private:
     QHash<int, QString> m_lowered;
 };
 
-QList<int> LibraryIndex::titleOrder() const
+QList<int> LibraryIndex::titleOrder(const QList<Entry> &entries)
 {
-    std::vector<std::pair<quint64, int>> keys(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i)
-        keys[i] = { m_entries[i].titleKey, i };
+    std::vector<std::pair<quint64, int>> keys(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        keys[i] = { entries[i].titleKey, i };
     sortByKey(keys);
-    QList<int> order(m_entries.size());
+    QList<int> order(entries.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].second;
     // Titles whose keys are equal are ordered further; equal titles keep the load order.
-    LoweredTitles titles(m_entries);
+    LoweredTitles titles(entries);
     forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
         // Titles that end within the key are equal.
         const qsizetype alike = alikeUpTo(key);
@@ -669,7 +673,7 @@ QList<int> LibraryIndex::titleOrder() const
     return order;
 }
 
-void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles) const
+void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles)
 {
     std::vector<std::pair<quint64, int>> keys;
     keys.reserve(rows.size());
@@ -698,34 +702,38 @@ void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, Lower
     });
 }
 
-QList<int> LibraryIndex::categoryOrder() const
+QList<int> LibraryIndex::categoryOrder(const QList<Entry> &entries, const QStringList &categoryNames)
 {
     // A few distinct names: rank them, then place every row by its rank (equal categories keep
     // the load order).
-    QList<int> byName(m_categoryNames.size());
+    QList<int> byName(categoryNames.size());
     std::iota(byName.begin(), byName.end(), 0);
-    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return m_categoryNames[a] < m_categoryNames[b]; });
-    std::vector<qsizetype> start(m_categoryNames.size() + 1, 0);
-    std::vector<int> rank(m_categoryNames.size());
+    std::sort(byName.begin(), byName.end(), [&](int a, int b) { return categoryNames[a] < categoryNames[b]; });
+    std::vector<qsizetype> start(categoryNames.size() + 1, 0);
+    std::vector<int> rank(categoryNames.size());
     for (int i = 0; i < byName.size(); ++i)
         rank[byName[i]] = i;
-    for (const Entry &entry : m_entries)
+    for (const Entry &entry : entries)
         ++start[rank[entry.category] + 1];
     std::partial_sum(start.begin(), start.end(), start.begin());
-    QList<int> order(m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i)
-        order[start[rank[m_entries[i].category]]++] = i;
+    QList<int> order(entries.size());
+    for (int i = 0; i < entries.size(); ++i)
+        order[start[rank[entries[i].category]]++] = i;
     return order;
 }
 
 const QList<int> &LibraryIndex::orderFor(SortKey key)
 {
     std::optional<QList<int>> &order = m_orders[static_cast<size_t>(key)];
-    if (order)
-        return *order;
-    QList<int> indices(m_entries.size());
+    if (!order)
+        order = makeOrder(key, m_entries, m_categoryNames);
+    return *order;
+}
+
+QList<int> LibraryIndex::makeOrder(SortKey key, const QList<Entry> &e, const QStringList &categoryNames)
+{
+    QList<int> indices(e.size());
     std::iota(indices.begin(), indices.end(), 0);
-    const QList<Entry> &e = m_entries;
     switch (key) {
     case SortKey::Newest:
     case SortKey::Oldest: {
@@ -740,17 +748,45 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
         break;
     }
     case SortKey::Title:
-        indices = titleOrder();
+        indices = titleOrder(e);
         break;
     case SortKey::Category:
-        indices = categoryOrder();
+        indices = categoryOrder(e, categoryNames);
         break;
     case SortKey::Favourite:
         std::stable_partition(indices.begin(), indices.end(), [&](int a) { return e[a].favourite; });
         break;
     }
-    order = std::move(indices);
-    return *order;
+    return indices;
+}
+
+std::optional<LibraryIndex::OrdersToMake> LibraryIndex::ordersToMake() const
+{
+    std::vector<SortKey> missing;
+    for (size_t key = 0; key < m_orders.size(); ++key) {
+        if (!m_orders[key])
+            missing.push_back(static_cast<SortKey>(key));
+    }
+    if (missing.empty() || m_entries.isEmpty())
+        return std::nullopt;
+    // Shared with the index, not copied: a change made meanwhile gives the index its own.
+    return OrdersToMake { m_generation, [entries = m_entries, names = m_categoryNames, missing] {
+                             MadeOrders made;
+                             for (const SortKey key : missing)
+                                 made.emplace_back(key, makeOrder(key, entries, names));
+                             return made;
+                         } };
+}
+
+void LibraryIndex::takeOrders(quint64 generation, MadeOrders orders)
+{
+    if (generation != m_generation)
+        return; // made from what the index no longer holds
+    for (auto &[key, order] : orders) {
+        std::optional<QList<int>> &kept = m_orders[static_cast<size_t>(key)];
+        if (!kept)
+            kept = std::move(order);
+    }
 }
 
 LibraryIndex::Settings LibraryIndex::settingsFor(const Filter &filter) const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -105,6 +106,19 @@ public:
     [[nodiscard]] QList<TagSuggestion> suggestTags(
         const QString &typed, const QStringList &present, qsizetype limit) const;
 
+    // The orders the library has not been sorted by yet, made away from the index: `make` may run
+    // on any thread (it holds what it needs, shared with the index rather than copied); its result
+    // goes to takeOrders on the index's own thread, which keeps those the index still lacks, unless
+    // the library changed since. Nullopt when every order is made.
+    using MadeOrders = std::vector<std::pair<SortKey, QList<int>>>;
+    struct OrdersToMake
+    {
+        quint64 generation = 0;
+        std::function<MadeOrders()> make;
+    };
+    [[nodiscard]] std::optional<OrdersToMake> ordersToMake() const;
+    void takeOrders(quint64 generation, MadeOrders orders);
+
 private:
     using Entry = LibraryIndexEntry;
     using SortKeys = std::array<bool, 5>; // indexed by SortKey
@@ -151,12 +165,15 @@ private:
     [[nodiscard]] bool passes(int position, const Filter &filter) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
-    [[nodiscard]] QList<int> titleOrder() const;
+    // The whole library's order under key.
+    [[nodiscard]] static QList<int> makeOrder(
+        SortKey key, const QList<Entry> &entries, const QStringList &categoryNames);
+    [[nodiscard]] static QList<int> titleOrder(const QList<Entry> &entries);
     class LoweredTitles;
     // Puts rows whose lowered titles are alike up to `offset` units in title order (equal titles
     // in load order), four units at a time as long as they stay alike.
-    void orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles) const;
-    [[nodiscard]] QList<int> categoryOrder() const;
+    static void orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles);
+    [[nodiscard]] static QList<int> categoryOrder(const QList<Entry> &entries, const QStringList &categoryNames);
     // Whether the entry at a comes before the one at b in the order of key (equal keys: load order).
     [[nodiscard]] bool before(SortKey key, int a, int b) const;
     void insertSorted(QList<int> &rows, SortKey key, int position);
@@ -170,6 +187,7 @@ private:
     std::vector<char> m_favourites; // per entry, to pick the favourites of a list of every row
     SearchText m_text;
     std::array<std::optional<QList<int>>, 5> m_orders;
+    quint64 m_generation = 0; // counts the changes of the library held
     Statistics m_statistics;
     QHash<QByteArray, int> m_categoryIds; // by UTF-8 name, as records hold it
     QStringList m_categoryNames;

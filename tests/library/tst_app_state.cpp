@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -356,6 +357,9 @@ private Q_SLOTS:
         AppState state;
         awaitTask(state.init());
         awaitTask(state.bulkImport(library));
+        // The orders the pool makes after the load are those taken below.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10'000));
+        QCoreApplication::processEvents();
         const QList<Reference> loaded = state.allReferences(); // load order
 
         QList<Reference> expected = loaded;

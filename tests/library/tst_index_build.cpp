@@ -1,6 +1,7 @@
 // The index built while the library is read, a part at a time and in the order the file keeps
-// the rows, answers every question exactly as the index built from the whole library does; and
-// one dropped before the read is done stops without being finished.
+// the rows, answers every question exactly as the index built from the whole library does; one
+// dropped before the read is done stops without being finished; and sort orders made away from
+// the index are the ones it makes, taken only while nothing changed.
 #include "library/index_build.h"
 
 #include <QTest>
@@ -114,6 +115,34 @@ private Q_SLOTS:
         const std::shared_ptr<LibraryIndex> built = finished.result();
         QVERIFY(built);
         compare(*built, whole, references);
+    }
+
+    // The orders made away from the index are those it would make itself, and they are taken
+    // only while the library is unchanged since.
+    void ordersMadeAwayAreTakenOnlyWhileTheLibraryIsUnchanged()
+    {
+        const QList<Reference> references = library();
+        LibraryIndex index;
+        index.rebuild(references);
+        LibraryIndex itself = index;
+        std::optional<LibraryIndex::OrdersToMake> toMake = index.ordersToMake();
+        QVERIFY(toMake);
+        index.takeOrders(toMake->generation, toMake->make());
+        QVERIFY(!index.ordersToMake()); // every order made
+        compare(index, itself, references);
+
+        LibraryIndex changed;
+        changed.rebuild(references);
+        toMake = changed.ordersToMake();
+        QVERIFY(toMake);
+        const LibraryIndex::MadeOrders made = toMake->make();
+        const Reference added(99, u"https://example.org/new"_s, u"Aardvark"_s, QString(), u"Books"_s, QString(), false);
+        changed.insert(references.size(), added);
+        changed.takeOrders(toMake->generation, made);
+        QVERIFY(changed.ordersToMake()); // none taken
+        LibraryIndex fresh;
+        fresh.rebuild(references + QList<Reference> { added });
+        compare(changed, fresh, references + QList<Reference> { added });
     }
 
     void droppedBeforeTheReadIsDoneStops()
