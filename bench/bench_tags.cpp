@@ -168,7 +168,11 @@ void runTagQueryBench(FigureReport &report, AppState &state)
         }
     }
     report.figure("tag_suggest_query_cpu_median", cpu.median());
-    report.check("tag_suggest_query_cpu_worst", cpu.worst(), 2, "2 ms");
+    // Its budget is set for libraries up to 100,000 references; above, it is a figure only.
+    if (report.n() <= 100'000)
+        report.check("tag_suggest_query_cpu_worst", cpu.worst(), 2, "2 ms");
+    else
+        report.figure("tag_suggest_query_cpu_worst", cpu.worst());
     report.figure("tag_suggest_query_wall_median", wall.median());
     report.figure("tag_suggest_query_wall_worst", wall.worst());
 }

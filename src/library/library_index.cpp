@@ -39,20 +39,26 @@ quint64 titleKey(QStringView lowered)
     return used == 0 ? 0 : key << (8 * (8 - used));
 }
 
-// The key of a title given as UTF-8. Its first eight bytes, when they are ASCII, are its first
-// eight characters and are lowered one by one; anything else takes the full lower-casing, which
-// may change the length.
-quint64 titleKeyOf(QByteArrayView title)
+// The keys of a title given as UTF-8: of its first eight characters, and of the eight after them
+// where the first key holds eight whole ones (else 0). Its first sixteen bytes, when they are
+// ASCII, are its first sixteen characters and are lowered one by one; anything else takes the
+// full lower-casing, which may change the length.
+std::pair<quint64, quint64> titleKeysOf(QByteArrayView title)
 {
-    std::array<char16_t, 8> head {};
-    const qsizetype length = std::min<qsizetype>(8, title.size());
+    std::array<char16_t, 16> head {};
+    const qsizetype length = std::min<qsizetype>(16, title.size());
     for (qsizetype i = 0; i < length; ++i) {
         const auto byte = static_cast<unsigned char>(title[i]);
-        if (byte >= 0x80)
-            return titleKey(QString::fromUtf8(title).toLower());
+        if (byte >= 0x80) {
+            const QString lowered = QString::fromUtf8(title).toLower();
+            const quint64 first = titleKey(lowered);
+            const bool whole = lowered.size() > 8 && (first & 0xFF) != 0 && (first & 0xFF) != 0xFF;
+            return { first, whole ? titleKey(QStringView(lowered).sliced(8)) : 0 };
+        }
         head[i] = static_cast<unsigned char>(ByteSearch::asciiLowered(title[i]));
     }
-    return titleKey(QStringView(head.data(), length));
+    const QStringView units(head.data(), length);
+    return { titleKey(units.first(std::min<qsizetype>(8, length))), length > 8 ? titleKey(units.sliced(8)) : 0 };
 }
 
 // Calls f(start, end, key) for each run of two or more equal keys in sorted pairs of keys and rows.
@@ -121,8 +127,9 @@ LibraryIndex::SortKey LibraryIndex::sortKeyFor(const QString &key)
 
 LibraryIndex::Entry LibraryIndex::makeEntry(const Reference &reference)
 {
-    return { reference, titleKeyOf(reference.titleUtf8()), reference.createdAt().localMicroseconds(), 0, 0, 0,
-        reference.isYouTube(), reference.isFavourite(), false };
+    const auto [titleKey, titleKey2] = titleKeysOf(reference.titleUtf8());
+    return { reference, titleKey, titleKey2, reference.createdAt().localMicroseconds(), 0, 0, 0, reference.isYouTube(),
+        reference.isFavourite(), false };
 }
 
 LibraryIndex::SortKeys LibraryIndex::keysAffected(const Reference &old, const Reference &changed)
@@ -562,6 +569,8 @@ bool LibraryIndex::before(SortKey key, int a, int b) const
     case SortKey::Title:
         if (x.titleKey != y.titleKey)
             return x.titleKey < y.titleKey;
+        if (x.titleKey2 != y.titleKey2)
+            return x.titleKey2 < y.titleKey2;
         if (const int compared = x.reference.title().toLower().compare(y.reference.title().toLower()); compared != 0)
             return compared < 0;
         break;
@@ -662,13 +671,30 @@ QList<int> LibraryIndex::titleOrder(const QList<Entry> &entries)
     QList<int> order(entries.size());
     for (size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].second;
-    // Titles whose keys are equal are ordered further; equal titles keep the load order.
+    // Titles whose keys are equal are ordered by their second keys, then further; equal titles
+    // keep the load order. (Titles that end within a key are equal.)
     LoweredTitles titles(entries);
     forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
-        // Titles that end within the key are equal.
+        const std::span<int> rows(order.data() + start, end - start);
         const qsizetype alike = alikeUpTo(key);
-        if (alike < 8 || (key & 0xFF) != 0)
-            orderAlikeTitles(std::span<int>(order.data() + start, end - start), alike, titles);
+        if (alike < 8) {
+            orderAlikeTitles(rows, alike, titles);
+            return;
+        }
+        if ((key & 0xFF) == 0)
+            return;
+        std::vector<std::pair<quint64, int>> second;
+        second.reserve(rows.size());
+        for (const int row : rows)
+            second.emplace_back(entries[row].titleKey2, row);
+        sortByKey(second);
+        for (size_t i = 0; i < second.size(); ++i)
+            rows[i] = second[i].second;
+        forEachRunOfEqualKeys(second, [&](size_t from, size_t to, quint64 key2) {
+            const qsizetype alike2 = alikeUpTo(key2);
+            if (alike2 < 8 || (key2 & 0xFF) != 0)
+                orderAlikeTitles(rows.subspan(from, to - from), 8 + alike2, titles);
+        });
     });
     return order;
 }
@@ -769,11 +795,14 @@ std::optional<LibraryIndex::OrdersToMake> LibraryIndex::ordersToMake() const
     }
     if (missing.empty() || m_entries.isEmpty())
         return std::nullopt;
-    // Shared with the index, not copied: a change made meanwhile gives the index its own.
-    return OrdersToMake { m_generation, [entries = m_entries, names = m_categoryNames, missing] {
+    // Shared with the index here, and copied where the orders are made: while the entries are
+    // shared, a change of the index copies them all on its own thread.
+    return OrdersToMake { m_generation, [entries = m_entries, names = m_categoryNames, missing]() mutable {
+                             QList<Entry> own = std::exchange(entries, {});
+                             own.detach();
                              MadeOrders made;
                              for (const SortKey key : missing)
-                                 made.emplace_back(key, makeOrder(key, entries, names));
+                                 made.emplace_back(key, makeOrder(key, own, names));
                              return made;
                          } };
 }

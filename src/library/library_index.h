@@ -15,11 +15,12 @@
 #include <span>
 #include <vector>
 
-// What the index keeps of each reference (LibraryIndex's own): 40 bytes.
+// What the index keeps of each reference (LibraryIndex's own): 48 bytes.
 struct LibraryIndexEntry
 {
     Reference reference;
     quint64 titleKey = 0; // the start of the lower-cased title, for quick comparisons
+    quint64 titleKey2 = 0; // the eight characters after it, where they tell titles apart
     qint64 created = 0;
     int category = 0; // index into m_categoryNames
     quint32 tagsAt = 0; // where its tag ids start in m_tagLists
@@ -107,7 +108,7 @@ public:
         const QString &typed, const QStringList &present, qsizetype limit) const;
 
     // The orders the library has not been sorted by yet, made away from the index: `make` may run
-    // on any thread (it holds what it needs, shared with the index rather than copied); its result
+    // on any thread, once (it holds what it needs, and copies it there first); its result
     // goes to takeOrders on the index's own thread, which keeps those the index still lacks, unless
     // the library changed since. Nullopt when every order is made.
     using MadeOrders = std::vector<std::pair<SortKey, QList<int>>>;
