@@ -231,7 +231,7 @@ void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
             placed.entries.append(std::move(done->entries[from]));
             placed.idHashes.push_back(done->idHashes[static_cast<size_t>(from)]);
             placed.favourites.push_back(done->favourites[static_cast<size_t>(from)]);
-            placed.text.appendFrom(done->text, from);
+            placed.text.appendTakenFrom(done->text, from);
         }
         placed.sameLayout = false;
         placed.tagsBefore = done->tagsBefore;

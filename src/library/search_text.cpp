@@ -111,6 +111,11 @@ void SearchText::append(const Reference &reference)
     m_items.push_back(itemFor(reference));
 }
 
+void SearchText::appendTakenFrom(SearchText &other, qsizetype position)
+{
+    m_items.push_back(std::move(other.m_items[static_cast<size_t>(position)]));
+}
+
 void SearchText::appendFrom(const SearchText &other, qsizetype position)
 {
     m_items.push_back(other.m_items[static_cast<size_t>(position)]);
