@@ -286,11 +286,17 @@ Reference Reference::fromRow(const RowValues &row)
     const QByteArray description = textColumn(row, Description);
     const QByteArray category = textColumn(row, Category, "General");
     const QByteArray tags = textColumn(row, Tags);
+    // Every value that can refuse the row is read before the record is made, so that nothing is
+    // left allocated when one does.
+    const qint64 sl = integerColumn(row, Sl);
+    const bool isFavourite = integerColumn(row, IsFavourite) == 1;
+    const Timestamp createdAt = timestampColumn(row, CreatedAt);
+    const Timestamp updatedAt = timestampColumn(row, UpdatedAt);
     Data *data = dataWithTexts({ id, url, title, description, category, tags });
-    data->sl = integerColumn(row, Sl);
-    data->isFavourite = integerColumn(row, IsFavourite) == 1;
-    data->createdAt = timestampColumn(row, CreatedAt);
-    data->updatedAt = timestampColumn(row, UpdatedAt);
+    data->sl = sl;
+    data->isFavourite = isFavourite;
+    data->createdAt = createdAt;
+    data->updatedAt = updatedAt;
     return Reference(data);
 }
 
