@@ -302,10 +302,25 @@ int LibraryIndex::internTag(QByteArrayView tag)
 
 void LibraryIndex::sortTagsByLowerName()
 {
-    m_tagsByLowerName.resize(m_tagCounts.size());
-    std::iota(m_tagsByLowerName.begin(), m_tagsByLowerName.end(), 0);
-    std::sort(m_tagsByLowerName.begin(), m_tagsByLowerName.end(),
-        [this](int a, int b) { return lowerTagName(a) < lowerTagName(b); });
+    // By the first eight bytes of each name as one number (the bytes compared as unsigned, names
+    // shorter than eight filled with zeros), then names whose numbers are equal in full.
+    std::vector<std::pair<quint64, int>> keys(m_tagCounts.size());
+    for (size_t id = 0; id < keys.size(); ++id) {
+        const QByteArrayView name = lowerTagName(static_cast<qsizetype>(id));
+        quint64 key = 0;
+        for (qsizetype i = 0; i < 8; ++i)
+            key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0);
+        keys[id] = { key, static_cast<int>(id) };
+    }
+    sortByKey(keys);
+    m_tagsByLowerName.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_tagsByLowerName[i] = keys[i].second;
+    forEachRunOfEqualKeys(keys, [this](size_t start, size_t end, quint64) {
+        std::sort(m_tagsByLowerName.begin() + static_cast<qsizetype>(start),
+            m_tagsByLowerName.begin() + static_cast<qsizetype>(end),
+            [this](int a, int b) { return lowerTagName(a) < lowerTagName(b); });
+    });
 }
 
 int LibraryIndex::internTagPiece(QByteArrayView piece)
