@@ -2,6 +2,7 @@
 
 #include "library/byte_search.h"
 #include "library/key_sort.h"
+#include "library/placement.h"
 #include "models/url_normaliser.h"
 
 #include <QHash>
@@ -222,20 +223,11 @@ void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
         // Nothing of what the index holds depends on the order its rows came in but the rows'
         // positions: ids of tags and categories are only names, and the counts are sums.
         Q_ASSERT(m_entries.isEmpty() && static_cast<qsizetype>(takenFrom.size()) == done->entries.size());
-        Rebuild placed;
-        placed.entries.reserve(done->entries.size());
-        placed.idHashes.reserve(takenFrom.size());
-        placed.favourites.reserve(takenFrom.size());
-        placed.text.clear(done->entries.size());
-        for (const qsizetype from : takenFrom) {
-            placed.entries.append(std::move(done->entries[from]));
-            placed.idHashes.push_back(done->idHashes[static_cast<size_t>(from)]);
-            placed.favourites.push_back(done->favourites[static_cast<size_t>(from)]);
-            placed.text.appendTakenFrom(done->text, from);
-        }
-        placed.sameLayout = false;
-        placed.tagsBefore = done->tagsBefore;
-        done = std::move(placed);
+        placeAsTakenFrom(done->entries, takenFrom);
+        placeAsTakenFrom(done->idHashes, takenFrom);
+        placeAsTakenFrom(done->favourites, takenFrom);
+        done->text.place(takenFrom);
+        done->sameLayout = false;
     }
     const bool sameLayout = done->sameLayout && done->entries.size() == m_entries.size();
     if (m_tagCounts.size() != done->tagsBefore)

@@ -1,6 +1,7 @@
 #include "library/search_text.h"
 
 #include "library/byte_search.h"
+#include "library/placement.h"
 
 #include <QChar>
 #include <QFuture>
@@ -111,9 +112,9 @@ void SearchText::append(const Reference &reference)
     m_items.push_back(itemFor(reference));
 }
 
-void SearchText::appendTakenFrom(SearchText &other, qsizetype position)
+void SearchText::place(const std::vector<qsizetype> &takenFrom)
 {
-    m_items.push_back(std::move(other.m_items[static_cast<size_t>(position)]));
+    placeAsTakenFrom(m_items, takenFrom);
 }
 
 void SearchText::appendFrom(const SearchText &other, qsizetype position)

@@ -22,8 +22,8 @@ public:
     // The text of the next reference, made from its fields or taken from another's at a position.
     void append(const Reference &reference);
     void appendFrom(const SearchText &other, qsizetype position);
-    // The same, taking it out of the other, which is not to be searched after.
-    void appendTakenFrom(SearchText &other, qsizetype position);
+    // Puts the texts in the places takenFrom gives (see placeAsTakenFrom).
+    void place(const std::vector<qsizetype> &takenFrom);
 
     void insert(qsizetype position, const Reference &reference);
     void replace(qsizetype position, const Reference &reference);
