@@ -62,6 +62,13 @@ std::pair<quint64, quint64> titleKeysOf(QByteArrayView title)
     return { titleKey(units.first(std::min<qsizetype>(8, length))), length > 8 ? titleKey(units.sliced(8)) : 0 };
 }
 
+// The rows of sorted pairs of keys and rows, in their order, written from `to` on.
+void copyRows(const std::vector<std::pair<quint64, int>> &keys, int *to)
+{
+    for (const auto &[key, row] : keys)
+        *to++ = row;
+}
+
 // Calls f(start, end, key) for each run of two or more equal keys in sorted pairs of keys and rows.
 template <typename F> void forEachRunOfEqualKeys(const std::vector<std::pair<quint64, int>> &keys, F f)
 {
@@ -306,8 +313,7 @@ void LibraryIndex::sortTagsByLowerName()
     }
     sortByKey(keys);
     m_tagsByLowerName.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        m_tagsByLowerName[i] = keys[i].second;
+    copyRows(keys, m_tagsByLowerName.data());
     forEachRunOfEqualKeys(keys, [this](size_t start, size_t end, quint64) {
         std::sort(m_tagsByLowerName.begin() + static_cast<qsizetype>(start),
             m_tagsByLowerName.begin() + static_cast<qsizetype>(end),
@@ -503,13 +509,13 @@ void LibraryIndex::insert(qsizetype at, const Reference &reference, bool categor
 
 void LibraryIndex::replace(qsizetype at, const Reference &reference, bool categoryMissing)
 {
-    ++m_generation;
     const int position = static_cast<int>(at);
     Entry &entry = m_entries[position];
     if (entry.reference == reference && entry.categoryMissing == categoryMissing) {
         entry.reference = reference; // keeps one copy of the record alive
         return;
     }
+    ++m_generation;
     const SortKeys affected = keysAffected(entry.reference, reference);
     const bool wasShown = m_lastFilter && passes(position, *m_lastFilter);
     dropUrl(entry.reference);
@@ -635,13 +641,7 @@ public:
         bool ascii = true;
         for (qsizetype i = 0; i < end && ascii; ++i)
             ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-        QStringView units;
-        if (!ascii) {
-            auto made = m_lowered.find(row);
-            if (made == m_lowered.end())
-                made = m_lowered.insert(row, QString::fromUtf8(bytes).toLower());
-            units = *made;
-        }
+        const QStringView units = ascii ? QStringView() : QStringView(lowered(row));
         quint64 key = 0;
         for (qsizetype i = offset; i < offset + 4; ++i) {
             quint64 unit = 0;
@@ -676,8 +676,7 @@ QList<int> LibraryIndex::titleOrder(const QList<Entry> &entries)
         keys[i] = { entries[i].titleKey, i };
     sortByKey(keys);
     QList<int> order(entries.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].second;
+    copyRows(keys, order.data());
     // Titles whose keys are equal are ordered by their second keys, then further; equal titles
     // keep the load order. (Titles that end within a key are equal.)
     LoweredTitles titles(entries);
@@ -695,8 +694,7 @@ QList<int> LibraryIndex::titleOrder(const QList<Entry> &entries)
         for (const int row : rows)
             second.emplace_back(entries[row].titleKey2, row);
         sortByKey(second);
-        for (size_t i = 0; i < second.size(); ++i)
-            rows[i] = second[i].second;
+        copyRows(second, rows.data());
         forEachRunOfEqualKeys(second, [&](size_t from, size_t to, quint64 key2) {
             const qsizetype alike2 = alikeUpTo(key2);
             if (alike2 < 8 || (key2 & 0xFF) != 0)
@@ -726,8 +724,7 @@ void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, Lower
         keys.emplace_back(*key, row);
     }
     sortByKey(keys);
-    for (size_t i = 0; i < keys.size(); ++i)
-        rows[i] = keys[i].second;
+    copyRows(keys, rows.data());
     forEachRunOfEqualKeys(keys, [&](size_t start, size_t end, quint64 key) {
         // A chunk that ends within itself ends the titles: they are equal.
         if ((key & 0xFFFF) != 0)
@@ -776,8 +773,7 @@ QList<int> LibraryIndex::makeOrder(SortKey key, const QList<Entry> &e, const QSt
         for (int i = 0; i < e.size(); ++i)
             times[i] = { orderedKey(key == SortKey::Newest ? -e[i].created : e[i].created), i };
         sortByKey(times);
-        for (int i = 0; i < e.size(); ++i)
-            indices[i] = times[i].second;
+        copyRows(times, indices.data());
         break;
     }
     case SortKey::Title:

@@ -26,9 +26,9 @@ bool isAscii(QByteArrayView text)
 
 // Whether lower-casing may change a character of the UTF-8 text beyond ASCII (É, Ü, Greek and
 // Cyrillic capitals, every capital and title-case letter); dashes, quotes, symbols and small
-// letters it leaves as they are. Decoded in
-// place, so a record without such capitals costs no string. A byte sequence that is not UTF-8
-// counts as changed: the full lowering, which replaces it, then decides.
+// letters it leaves as they are. Decoded in place, so a record without such capitals costs no
+// string. A byte sequence that is not UTF-8 counts as changed: the full lowering, which replaces
+// it, then decides.
 bool hasCapitalsBeyondAscii(QByteArrayView text)
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
