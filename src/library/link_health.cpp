@@ -74,11 +74,8 @@ QString LinkHealth::summary() const
 QCoro::Task<> LinkHealth::load()
 {
     m_loading = true;
-    QStringList ids;
-    for (const Reference &reference : m_appState->allReferences())
-        ids.append(reference.id());
     QPointer<LinkHealth> self(this);
-    QHash<QString, LinkCheckResult> results = co_await m_store.load(std::move(ids));
+    QHash<QString, LinkCheckResult> results = co_await m_store.load(m_appState->allReferences());
     if (!self)
         co_return;
     m_loading = false;

@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <sqlite3.h>
 
@@ -33,16 +34,23 @@ SqliteDatabase::OpenOptions openOptions()
 
 // The work on the database thread is made outside the coroutines: a lambda written inside a
 // co_await expression is destroyed twice by this compiler.
-std::function<QHash<QString, LinkCheckResult>(sqlite3 *)> loadWork(const QStringList &ids)
+std::function<QHash<QString, LinkCheckResult>(sqlite3 *)> loadWork(const QList<Reference> &library)
 {
-    return [live = QSet<QString>(ids.cbegin(), ids.cend())](sqlite3 *connection) {
+    // The ids are looked up as the records hold them: a million strings made for them took a fifth
+    // of a second, on the window's thread as the library was first shown.
+    return [library](sqlite3 *connection) {
+        QSet<QByteArrayView> live;
+        live.reserve(library.size());
+        for (const Reference &reference : library)
+            live.insert(reference.idUtf8());
         QHash<QString, LinkCheckResult> results;
         SqliteDatabase::inTransaction(connection, [&] {
             QStringList gone;
             SqliteStatement read(connection, u"SELECT reference_id, status, failure, checked_at FROM link_checks"_s);
             while (read.step()) {
-                const QString id = read.columnText(0);
-                if (!live.contains(id)) {
+                const QByteArrayView idBytes = read.columnUtf8(0);
+                const QString id = QString::fromUtf8(idBytes);
+                if (!live.contains(idBytes)) {
                     gone.append(id);
                     continue;
                 }
@@ -125,7 +133,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> LinkHealthStore::open(QString path,
     co_return co_await SqliteDatabase::openDatabase(path, openOptions());
 }
 
-QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QStringList liveIds)
+QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QList<Reference> library)
 {
     const QString path = m_path;
     for (const QFuture<void> &save : QList<QFuture<void>>(pendingSavesOf(path)))
@@ -134,7 +142,7 @@ QCoro::Task<QHash<QString, LinkCheckResult>> LinkHealthStore::load(QStringList l
         if (!QFileInfo::exists(path))
             co_return {};
         std::shared_ptr<SqliteDatabase> database = co_await open(path, false);
-        co_return co_await database->run<QHash<QString, LinkCheckResult>>(loadWork(liveIds));
+        co_return co_await database->run<QHash<QString, LinkCheckResult>>(loadWork(library));
     } catch (const std::exception &error) {
         qCWarning(lcDb) << "link check results unreadable, taken as never checked:" << error.what();
     }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "linkhealth/link_check_result.h"
+#include "models/reference.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class SqliteDatabase;
@@ -22,9 +22,9 @@ public:
 
     explicit LinkHealthStore(QString path = defaultPath());
 
-    // The results of the references with these ids; results of any other reference (deleted since)
+    // The results of the references of the library; results of any other reference (deleted since)
     // are dropped from the file. Never fails: an unreadable file gives none.
-    QCoro::Task<QHash<QString, LinkCheckResult>> load(QStringList liveIds);
+    QCoro::Task<QHash<QString, LinkCheckResult>> load(QList<Reference> library);
     // Keeps these results in place of earlier ones of the same references; a file that is no
     // SQLite file is replaced by a new one first. Throws SqliteError when they cannot be written.
     QCoro::Task<> save(QList<LinkCheckResult> results);

@@ -17,6 +17,15 @@ LinkCheckResult result(const QString &id, int status, LinkCheckResult::Failure f
     return { id, status, failure, Timestamp::parse(u"2026-03-01T09:30:00.250"_s).value() };
 }
 
+// A library of references with these ids.
+QList<Reference> libraryOf(const QStringList &ids)
+{
+    QList<Reference> library;
+    for (const QString &id : ids)
+        library.append(Reference(0, u"https://example.org/"_s + id, id, {}, u"General"_s, {}, false, id));
+    return library;
+}
+
 QList<LinkCheckResult> sorted(QHash<QString, LinkCheckResult> results)
 {
     QList<LinkCheckResult> list = results.values();
@@ -65,9 +74,9 @@ private Q_SLOTS:
 
         const QList<LinkCheckResult> expected { result(u"b"_s, 503), result(u"c"_s, 0, Failure::NameNotFound),
             result(u"d"_s, 0, Failure::NotWebLink), result(u"e"_s, 0, Failure::Certificate) };
-        QCOMPARE(sorted(awaitTask(store.load({ u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"unchecked"_s }))), expected);
+        QCOMPARE(sorted(awaitTask(store.load(libraryOf({ u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"unchecked"_s })))), expected);
         // "a" was dropped by the load that no longer knew it.
-        QCOMPARE(awaitTask(LinkHealthStore().load({ u"a"_s, u"b"_s })).keys(), QStringList { u"b"_s });
+        QCOMPARE(awaitTask(LinkHealthStore().load(libraryOf({ u"a"_s, u"b"_s }))).keys(), QStringList { u"b"_s });
     }
 
     // A missing or unreadable file only means that nothing was checked; the next results replace
@@ -91,9 +100,9 @@ private Q_SLOTS:
             file.write(contents);
         }
         LinkHealthStore store;
-        QVERIFY(awaitTask(store.load({ u"a"_s })).isEmpty());
+        QVERIFY(awaitTask(store.load(libraryOf({ u"a"_s }))).isEmpty());
         awaitTask(store.save({ result(u"a"_s, 404) }));
-        QCOMPARE(sorted(awaitTask(store.load({ u"a"_s }))), QList<LinkCheckResult> { result(u"a"_s, 404) });
+        QCOMPARE(sorted(awaitTask(store.load(libraryOf({ u"a"_s })))), QList<LinkCheckResult> { result(u"a"_s, 404) });
     }
 
     // The results live beside the library file, which keeps exactly its own tables and version.
