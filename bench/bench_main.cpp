@@ -313,7 +313,7 @@ int main(int argc, char *argv[])
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Set up as main.cpp sets up the app, for the window made in this process.
-    Platform::mapLargeAllocations();
+    Platform::tuneAllocator();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nookmark"));
     QApplication::setOrganizationName(QStringLiteral("Nookmark"));

@@ -43,7 +43,7 @@ void raiseWindows(const QQmlApplicationEngine &engine, const QString &activation
 
 int main(int argc, char *argv[])
 {
-    Platform::mapLargeAllocations();
+    Platform::tuneAllocator();
     // The X11 window class names the desktop file, as the Wayland app id does.
     if (qEnvironmentVariableIsEmpty("RESOURCE_NAME"))
         qputenv("RESOURCE_NAME", AppIdentity::applicationId().toUtf8());

@@ -6,8 +6,11 @@
 
 namespace Platform {
 
-void mapLargeAllocations()
+void tuneAllocator()
 {
+#if defined(M_MXFAST)
+    mallopt(M_MXFAST, 0);
+#endif
 #if defined(M_MMAP_THRESHOLD)
     // Fixed, so that the C library no longer raises it after each large block is freed (which
     // sends the next ones to the heap, where growing one means a copy). Not lower: blocks of a
