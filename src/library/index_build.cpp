@@ -1,5 +1,7 @@
 #include "library/index_build.h"
 
+#include "library/orders_as_read.h"
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <condition_variable>
@@ -18,7 +20,7 @@ QFuture<std::shared_ptr<LibraryIndex>> buildIndex(std::shared_ptr<LibraryIndex> 
     });
 }
 
-// What the read hands over and the task that indexes it takes, under the mutex.
+// What the read hands over and the tasks that index it and order it take, under the mutex.
 struct IndexBuildAsRead::Parts
 {
     struct Part
@@ -35,33 +37,59 @@ struct IndexBuildAsRead::Parts
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Part> waiting;
+    std::deque<QList<Reference>> waitingForOrders; // empty unless orders are made as read
     std::optional<Finish> finish; // set once every part is in
     bool dropped = false;
+    // The orders made as the parts come (none when dropped).
+    QFuture<std::optional<LibraryIndex::MadeOrders>> ordersMade;
+
+    // Hands each part of `queue` to `take` as it comes, outside the lock, until every part is in and
+    // taken; then the finish, or nullopt when dropped.
+    template <typename Item, typename Take> std::optional<Finish> takeEach(std::deque<Item> &queue, const Take &take)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return dropped || !queue.empty() || finish; });
+            if (dropped)
+                return std::nullopt;
+            if (queue.empty())
+                return *finish;
+            Item item = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            take(item);
+            item = {}; // the records go with the index only
+            lock.lock();
+        }
+    }
 
     // Runs on the pool: indexes each part as it comes, then finishes (or stops when dropped).
     std::shared_ptr<LibraryIndex> indexParts()
     {
         auto index = std::make_shared<LibraryIndex>();
         index->beginRebuild(0);
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return dropped || !waiting.empty() || finish; });
-            if (dropped)
-                return nullptr;
-            if (waiting.empty())
-                break; // and finish is set
-            Part part = std::move(waiting.front());
-            waiting.pop_front();
-            lock.unlock();
-            index->rebuildPart(part.rows, part.categoryMissing);
-            part = {}; // the records go with the index only
-            lock.lock();
+        const std::optional<Finish> last
+            = takeEach(waiting, [&](const Part &part) { index->rebuildPart(part.rows, part.categoryMissing); });
+        if (!last)
+            return nullptr;
+        index->finishRebuild(last->takenFrom);
+        if (ordersMade.isValid()) {
+            if (std::optional<LibraryIndex::MadeOrders> made = ordersMade.result())
+                index->completeOrders(std::move(*made));
         }
-        const Finish last = std::move(*finish);
-        lock.unlock();
-        index->finishRebuild(last.takenFrom);
-        (void)index->apply(last.filter);
+        (void)index->apply(last->filter);
         return index;
+    }
+
+    // Runs on the pool beside indexParts: the dear orders of the rows as they come.
+    std::optional<LibraryIndex::MadeOrders> orderParts()
+    {
+        LibraryIndex::OrdersAsRead orders;
+        const std::optional<Finish> last
+            = takeEach(waitingForOrders, [&](const QList<Reference> &rows) { orders.addPart(rows); });
+        if (!last)
+            return std::nullopt;
+        return orders.finish(last->takenFrom);
     }
 };
 
@@ -72,8 +100,11 @@ bool IndexBuildAsRead::suits()
 
 IndexBuildAsRead::IndexBuildAsRead()
     : m_parts(std::make_shared<Parts>())
-    , m_indexed(QtConcurrent::run([parts = m_parts] { return parts->indexParts(); }))
 {
+    // A third thread at least, so that the pool still has one for other work meanwhile.
+    if (QThreadPool::globalInstance()->maxThreadCount() >= 3)
+        m_parts->ordersMade = QtConcurrent::run([parts = m_parts] { return parts->orderParts(); });
+    m_indexed = QtConcurrent::run([parts = m_parts] { return parts->indexParts(); });
 }
 
 IndexBuildAsRead::~IndexBuildAsRead()
@@ -90,6 +121,8 @@ ReferenceRowSink IndexBuildAsRead::sink() const
     return [parts = m_parts](const QList<Reference> &rows, const QList<qsizetype> &categoryMissing) {
         const std::lock_guard lock(parts->mutex);
         parts->waiting.push_back({ rows, categoryMissing });
+        if (parts->ordersMade.isValid())
+            parts->waitingForOrders.push_back(rows);
         parts->changed.notify_all();
     };
 }

@@ -17,8 +17,10 @@ QFuture<std::shared_ptr<LibraryIndex>> buildIndex(std::shared_ptr<LibraryIndex> 
 
 // A fresh index built while the library is read: each part that the read hands to sink() is
 // indexed on the pool as soon as it comes, one part after another, so that when the read is done
-// only its last part and the finish are left. It keeps one pool thread for itself until then.
-// Dropped unfinished, it does no more work.
+// only its last part and the finish are left. It keeps one pool thread for itself until then, and
+// where the pool has three, a second one that makes the dear sort orders as the parts come
+// (LibraryIndex::OrdersAsRead): the index is then finished with every order made, and no change
+// of sort after the load has to wait for one. Dropped unfinished, it does no more work.
 class IndexBuildAsRead
 {
 public:

@@ -696,12 +696,21 @@ QList<int> LibraryIndex::titleOrder(const QList<Entry> &entries)
         sortByKey(second);
         copyRows(second, rows.data());
         forEachRunOfEqualKeys(second, [&](size_t from, size_t to, quint64 key2) {
-            const qsizetype alike2 = alikeUpTo(key2);
-            if (alike2 < 8 || (key2 & 0xFF) != 0)
-                orderAlikeTitles(rows.subspan(from, to - from), 8 + alike2, titles);
+            if (!titlesEqualByKeys(key, key2))
+                orderAlikeTitles(rows.subspan(from, to - from), 8 + alikeUpTo(key2), titles);
         });
     });
     return order;
+}
+
+bool LibraryIndex::titlesEqualByKeys(quint64 titleKey, quint64 titleKey2)
+{
+    // A key ends its title where its last unit is 0, and tells nothing from a unit of 0xFE up.
+    if (alikeUpTo(titleKey) < 8)
+        return false;
+    if ((titleKey & 0xFF) == 0)
+        return true;
+    return alikeUpTo(titleKey2) == 8 && (titleKey2 & 0xFF) == 0;
 }
 
 void LibraryIndex::orderAlikeTitles(std::span<int> rows, qsizetype offset, LoweredTitles &titles)
@@ -814,6 +823,18 @@ void LibraryIndex::takeOrders(quint64 generation, MadeOrders orders)
 {
     if (generation != m_generation)
         return; // made from what the index no longer holds
+    keepMissingOrders(std::move(orders));
+}
+
+void LibraryIndex::completeOrders(MadeOrders made)
+{
+    keepMissingOrders(std::move(made));
+    for (size_t key = 0; key < m_orders.size(); ++key)
+        (void)orderFor(static_cast<SortKey>(key));
+}
+
+void LibraryIndex::keepMissingOrders(MadeOrders orders)
+{
     for (auto &[key, order] : orders) {
         std::optional<QList<int>> &kept = m_orders[static_cast<size_t>(key)];
         if (!kept)

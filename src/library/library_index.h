@@ -119,6 +119,10 @@ public:
     };
     [[nodiscard]] std::optional<OrdersToMake> ordersToMake() const;
     void takeOrders(quint64 generation, MadeOrders orders);
+    // Orders made of the very rows the index was just rebuilt from, in the same order
+    // (OrdersAsRead, in orders_as_read.h), are kept; the others are made here.
+    class OrdersAsRead;
+    void completeOrders(MadeOrders made);
 
 private:
     using Entry = LibraryIndexEntry;
@@ -166,10 +170,14 @@ private:
     [[nodiscard]] bool passes(int position, const Filter &filter) const;
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
+    void keepMissingOrders(MadeOrders orders);
     // The whole library's order under key.
     [[nodiscard]] static QList<int> makeOrder(
         SortKey key, const QList<Entry> &entries, const QStringList &categoryNames);
     [[nodiscard]] static QList<int> titleOrder(const QList<Entry> &entries);
+    // Whether two titles whose keys are both equal to these are equal (else their lowered texts
+    // tell them apart).
+    [[nodiscard]] static bool titlesEqualByKeys(quint64 titleKey, quint64 titleKey2);
     class LoweredTitles;
     // Puts rows whose lowered titles are alike up to `offset` units in title order (equal titles
     // in load order), four units at a time as long as they stay alike.

@@ -1,7 +1,8 @@
 // The index built while the library is read, a part at a time and in the order the file keeps
 // the rows, answers every question exactly as the index built from the whole library does; one
 // dropped before the read is done stops without being finished; and sort orders made away from
-// the index are the ones it makes, taken only while nothing changed.
+// the index, while the rows are read or after, are the ones it makes, taken only while nothing
+// changed.
 #include "library/index_build.h"
 
 #include <QTest>
@@ -19,7 +20,9 @@ namespace {
 QList<Reference> library()
 {
     const QStringList titles { u"Beta"_s, u"beta"_s, u"Alpha notes"_s, u"Alpha notes, longer"_s, u"Éclair"_s,
-        u"eclair"_s, u"Zebra"_s, u"Ünter"_s, QString(), u"42 things"_s };
+        u"eclair"_s, u"Zebra"_s, u"Ünter"_s, QString(), u"42 things"_s, u"Notes on one long subject, again"_s,
+        u"NOTES ON ONE LONG SUBJECT"_s, u"Notes on one long subject"_s, u"notes on one long subject, before"_s,
+        u"Ā and a long title after it"_s, u"ā and a long title after it, too"_s };
     const QStringList categories { u"Books"_s, u"books"_s, u"Video"_s, u"Tools"_s, u"Zoo"_s };
     const QStringList tags { u"ai, tools"_s, u"AI"_s, u"Machine Learning, ml"_s, QString(), u"Größe, ai"_s,
         u" tools ,ML,"_s };
@@ -71,6 +74,9 @@ class TestIndexBuild : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Orders are made as the rows are read only where the pool has a third thread.
+    void initTestCase() { QThreadPool::globalInstance()->setMaxThreadCount(4); }
+
     void partsInAnyOrderMakeTheIndexOfTheWholeLibrary_data()
     {
         QTest::addColumn<bool>("stored_in_order");
@@ -114,6 +120,8 @@ private Q_SLOTS:
         finished.waitForFinished();
         const std::shared_ptr<LibraryIndex> built = finished.result();
         QVERIFY(built);
+        // Every sort order was made as the rows were read.
+        QVERIFY(!built->ordersToMake());
         compare(*built, whole, references);
     }
 

@@ -74,7 +74,8 @@ private Q_SLOTS:
 
         const QList<LinkCheckResult> expected { result(u"b"_s, 503), result(u"c"_s, 0, Failure::NameNotFound),
             result(u"d"_s, 0, Failure::NotWebLink), result(u"e"_s, 0, Failure::Certificate) };
-        QCOMPARE(sorted(awaitTask(store.load(libraryOf({ u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"unchecked"_s })))), expected);
+        QCOMPARE(
+            sorted(awaitTask(store.load(libraryOf({ u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"unchecked"_s })))), expected);
         // "a" was dropped by the load that no longer knew it.
         QCOMPARE(awaitTask(LinkHealthStore().load(libraryOf({ u"a"_s, u"b"_s }))).keys(), QStringList { u"b"_s });
     }
