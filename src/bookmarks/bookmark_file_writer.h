@@ -3,6 +3,7 @@
 #include "models/reference.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,6 @@ public:
     // Folders come in the order of `categoryOrder`, then any other category by name; references
     // keep their order within their folder.
     [[nodiscard]] static QByteArray write(const QList<Reference> &references, const QStringList &categoryOrder);
-    // Text as HTML text or a double-quoted attribute value.
-    static void appendEscaped(QString &out, QStringView text);
+    // UTF-8 text as HTML text or a double-quoted attribute value.
+    static void appendEscaped(QByteArray &out, QByteArrayView text);
 };

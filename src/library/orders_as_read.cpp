@@ -74,7 +74,6 @@ LibraryIndex::MadeOrders LibraryIndex::OrdersAsRead::finish(const std::vector<qs
             && (titlesEqualByKeys(a.key, a.key2) || compareTitles(a.row, b.row) == 0);
     };
     const auto sameTime = [](const TimeItem &a, const TimeItem &b) { return a.first == b.first; };
-    // The titles' merges on another thread while this one merges the times.
     // Each order's last merges on a thread of its own.
     QFuture<QList<int>> titles
         = QtConcurrent::run([&] { return mergedRows(m_titles, titleLess, sameTitle, positions); });

@@ -213,11 +213,14 @@ private Q_SLOTS:
 
     void writerFoldersFollowTheGivenOrderThenByName()
     {
-        const QList<Reference> library { Reference(1, u"https://a"_s, u"a"_s, {}, u"Zeta"_s, {}, false),
+        // Tags lose the blanks around them, also those beyond ASCII.
+        const QList<Reference> library { Reference(1, u"https://a"_s, u"a"_s, {}, u"Zeta"_s,
+                                             u"\u00A0spaced\u2003, plain ,,"_s, false),
             Reference(2, u"https://b"_s, u"b"_s, {}, u"Alpha"_s, {}, false),
             Reference(3, u"https://c"_s, u"c"_s, {}, u"Mid"_s, {}, false) };
         const QByteArray file = BookmarkFileWriter::write(library, { u"Mid"_s, u"Unused"_s });
         QVERIFY(!file.contains("Unused"));
+        QVERIFY(file.contains("TAGS=\"spaced,plain\">a</A>"));
         QVERIFY(file.indexOf("<H3>Mid") < file.indexOf("<H3>Alpha"));
         QVERIFY(file.indexOf("<H3>Alpha") < file.indexOf("<H3>Zeta"));
     }
