@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -226,6 +227,11 @@ void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
 {
     ++m_generation;
     std::optional<Rebuild> done = std::exchange(m_rebuild, std::nullopt);
+    // The tags' order by name (50 ms for the 300,000 tags of a million references) on another
+    // thread, while this one puts the rest in place: it touches nothing else.
+    QFuture<void> tagsSorted;
+    if (m_tagCounts.size() != done->tagsBefore)
+        tagsSorted = QtConcurrent::run([this] { sortTagsByLowerName(); });
     if (!takenFrom.empty()) {
         // Nothing of what the index holds depends on the order its rows came in but the rows'
         // positions: ids of tags and categories are only names, and the counts are sums.
@@ -237,11 +243,11 @@ void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
         done->sameLayout = false;
     }
     const bool sameLayout = done->sameLayout && done->entries.size() == m_entries.size();
-    if (m_tagCounts.size() != done->tagsBefore)
-        sortTagsByLowerName();
+    // The lists of the entries replaced are all given up now; a fresh index has none.
+    const bool listsGivenUp = !m_entries.isEmpty() || m_tagListsGivenUp > 0;
     m_entries = std::move(done->entries);
-    // The lists of the entries replaced are all given up now.
-    compactTagLists();
+    if (listsGivenUp)
+        compactTagLists();
     m_idHashes = std::move(done->idHashes);
     m_favourites = std::move(done->favourites);
     m_text = std::move(done->text);
@@ -253,6 +259,7 @@ void LibraryIndex::finishRebuild(const std::vector<qsizetype> &takenFrom)
     m_lastFilter.reset();
     m_lastResult.clear();
     m_byUrl.reset();
+    tagsSorted.waitForFinished();
 }
 
 int LibraryIndex::internCategory(QByteArrayView name)
