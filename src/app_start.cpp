@@ -7,6 +7,7 @@
 #include "screens/settings/backup_tiles.h"
 #include "storage/backup_service.h"
 #include "storage/database_service.h"
+#include "ui/frame_pacer.h"
 #include "ui/start_flow.h"
 #include "ui/toast.h"
 
@@ -73,8 +74,10 @@ QCoro::Task<> AppStart::run()
     m_engine.setInitialProperties({ { u"appState"_s, QVariant::fromValue(&m_appState) } });
     m_engine.load(QUrl(u"qrc:/qt/qml/Nookmark/Main.qml"_s));
     const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
-    if (window)
+    if (window) {
         logStartupFrames(window, m_appState);
+        FramePacer::pace(window); // after, so that the moments logged are those of the swaps
+    }
     try {
         co_await std::move(loading);
     } catch (const std::exception &error) {
