@@ -27,7 +27,7 @@ AppWindow::AppWindow()
         m_window, &QQuickWindow::beforeSynchronizing, m_window, [this] { onSynchronizing(); }, Qt::DirectConnection);
     QObject::connect(
         m_window, &QQuickWindow::frameSwapped, m_window, [this] { onSwapped(); }, Qt::DirectConnection);
-    // As the app paces its window (after the bench's own handler, which sees each swap at once).
+    // As the app paces its window.
     FramePacer::pace(m_window);
     // The first frame with cards; the library is loaded already, so any frame from now on has them.
     if (!untilFrame([] {}).framed)

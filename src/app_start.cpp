@@ -76,7 +76,7 @@ QCoro::Task<> AppStart::run()
     const QPointer<QQuickWindow> window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().value(0));
     if (window) {
         logStartupFrames(window, m_appState);
-        FramePacer::pace(window); // after, so that the moments logged are those of the swaps
+        FramePacer::pace(window);
     }
     try {
         co_await std::move(loading);

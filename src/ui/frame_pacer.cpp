@@ -15,18 +15,20 @@ void pace(QQuickWindow *window)
     const double hertz
         = window->screen() && window->screen()->refreshRate() >= 10 ? window->screen()->refreshRate() : 60;
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hertz));
-    // Only the render thread reads and writes it, from frameSwapped.
-    auto lastSwap = std::make_shared<std::optional<Clock::time_point>>();
+    // Only the render thread reads and writes it. It waits once a frame has been synchronised, so
+    // the window's thread, free by then, goes on meanwhile (waiting after the swap held it up as
+    // soon as it had a frame of its own to hand over).
+    auto lastFrame = std::make_shared<std::optional<Clock::time_point>>();
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [interval, lastSwap] {
+        window, &QQuickWindow::beforeRendering, window,
+        [interval, lastFrame] {
             const Clock::time_point now = Clock::now();
-            if (*lastSwap && now - **lastSwap < interval / 2) {
-                std::this_thread::sleep_until(**lastSwap + interval);
-                *lastSwap = Clock::now();
+            if (*lastFrame && now - **lastFrame < interval / 2) {
+                std::this_thread::sleep_until(**lastFrame + interval);
+                *lastFrame = Clock::now();
                 return;
             }
-            *lastSwap = now;
+            *lastFrame = now;
         },
         Qt::DirectConnection);
 }
