@@ -1,7 +1,7 @@
 #include "library/library_index.h"
 
 #include "library/byte_search.h"
-#include "library/key_sort.h"
+#include "models/key_sort.h"
 #include "library/placement.h"
 #include "models/url_normaliser.h"
 

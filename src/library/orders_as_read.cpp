@@ -1,7 +1,7 @@
 #include "library/orders_as_read.h"
 
 #include "library/byte_search.h"
-#include "library/key_sort.h"
+#include "models/key_sort.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>

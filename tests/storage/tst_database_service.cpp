@@ -729,16 +729,25 @@ private Q_SLOTS:
     }
 
     // The rows are read in the order the file keeps them and put in serial-number order after:
-    // the order SQLite's own ORDER BY sl gives, for every kind of value another program may store.
+    // the order SQLite's own ORDER BY sl gives, equal numbers in storage order, for every kind of
+    // value another program may store, and for the usual file, with a number in every row.
+    void loadIsInTheOrderOfSerialNumbers_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addRow("every kind of value") << QStringList { u"'text 12', ' 12 '"_s, u"'five', 5"_s, u"'null', NULL"_s,
+            u"'real 3', 3.0"_s, u"'minus', -4"_s, u"'text 7', '7'"_s, u"'one', 1"_s, u"'huge', 9223372036854775807"_s };
+        QTest::addRow("numbers only") << QStringList { u"'five', 5"_s, u"'real 3', 3.0"_s, u"'minus', -4"_s,
+            u"'one', 1"_s, u"'huge', 9223372036854775807"_s, u"'five again', 5"_s, u"'lowest', -9223372036854775808"_s,
+            u"'one again', 1"_s };
+    }
     void loadIsInTheOrderOfSerialNumbers()
     {
+        QFETCH(QStringList, values);
         TempWorkingDirectory dir;
         executeSql(u"DROP TABLE refs"_s);
         executeSql(u"CREATE TABLE refs (id PRIMARY KEY, sl, url, title, description, category, tags, is_favourite, "
                    "created_at, updated_at)"_s);
         // Stored out of order; one category missing, to follow its row.
-        const QStringList values { u"'text 12', ' 12 '"_s, u"'five', 5"_s, u"'null', NULL"_s, u"'real 3', 3.0"_s,
-            u"'minus', -4"_s, u"'text 7', '7'"_s, u"'one', 1"_s, u"'huge', 9223372036854775807"_s };
         for (const QString &row : values)
             executeSql(u"INSERT INTO refs (id, sl, url, title, category) VALUES ("_s + row + u", 'u', 't', 'AI')"_s);
         executeSql(u"UPDATE refs SET category = NULL WHERE id = 'real 3'"_s);
@@ -760,7 +769,7 @@ private Q_SLOTS:
         for (const Reference &reference : load.references)
             ids.append(reference.id());
         QStringList expected;
-        for (const QStringList &row : readFile(u"SELECT id FROM refs ORDER BY sl"_s))
+        for (const QStringList &row : readFile(u"SELECT id FROM refs ORDER BY sl, rowid"_s))
             expected.append(row.value(0));
         QCOMPARE(ids, expected);
         QStringList missingIds { u"real 3"_s };

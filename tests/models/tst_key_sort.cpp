@@ -1,7 +1,7 @@
 // The radix sort of keys gives the order std::sort gives the pairs of key and row, for keys that
 // share digits (whose passes are left out), that differ only in their top bits, that are all
 // equal, and for lists on both sides of the size from which it counts digits.
-#include "library/key_sort.h"
+#include "models/key_sort.h"
 
 #include <QTest>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "library/key_sort.h"
+#include "models/key_sort.h"
 
 #include <algorithm>
 #include <array>
