@@ -1,8 +1,8 @@
 #include "library/library_index.h"
 
 #include "library/byte_search.h"
-#include "models/key_sort.h"
 #include "library/placement.h"
+#include "models/key_sort.h"
 #include "models/url_normaliser.h"
 
 #include <QHash>
