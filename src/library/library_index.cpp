@@ -776,22 +776,26 @@ const QList<int> &LibraryIndex::orderFor(SortKey key)
     return *order;
 }
 
+std::vector<std::pair<quint64, int>> LibraryIndex::sortedTimes(const QList<Entry> &entries, bool newest, int firstRow)
+{
+    // The times side by side: sorting them is far quicker than chasing every entry. Equal times
+    // keep the load order.
+    std::vector<std::pair<quint64, int>> times(static_cast<size_t>(entries.size()));
+    for (int i = 0; i < entries.size(); ++i)
+        times[i] = { orderedKey(newest ? -entries[i].created : entries[i].created), firstRow + i };
+    sortByKey(times);
+    return times;
+}
+
 QList<int> LibraryIndex::makeOrder(SortKey key, const QList<Entry> &e, const QStringList &categoryNames)
 {
     QList<int> indices(e.size());
     std::iota(indices.begin(), indices.end(), 0);
     switch (key) {
     case SortKey::Newest:
-    case SortKey::Oldest: {
-        // The times side by side: sorting them is far quicker than chasing every entry. Equal
-        // times keep the load order.
-        std::vector<std::pair<quint64, int>> times(e.size());
-        for (int i = 0; i < e.size(); ++i)
-            times[i] = { orderedKey(key == SortKey::Newest ? -e[i].created : e[i].created), i };
-        sortByKey(times);
-        copyRows(times, indices.data());
+    case SortKey::Oldest:
+        copyRows(sortedTimes(e, key == SortKey::Newest, 0), indices.data());
         break;
-    }
     case SortKey::Title:
         indices = titleOrder(e);
         break;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 // What the index keeps of each reference (LibraryIndex's own): 48 bytes.
@@ -171,6 +172,10 @@ private:
     [[nodiscard]] static bool fieldsMatch(const Reference &reference, const QString &loweredQuery);
     const QList<int> &orderFor(SortKey key);
     void keepMissingOrders(MadeOrders orders);
+    // Pairs of each entry's time as a key (negated for newest first) and its row, counted from
+    // firstRow, sorted.
+    [[nodiscard]] static std::vector<std::pair<quint64, int>> sortedTimes(
+        const QList<Entry> &entries, bool newest, int firstRow);
     // The whole library's order under key.
     [[nodiscard]] static QList<int> makeOrder(
         SortKey key, const QList<Entry> &entries, const QStringList &categoryNames);

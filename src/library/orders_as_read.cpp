@@ -1,7 +1,6 @@
 #include "library/orders_as_read.h"
 
 #include "library/byte_search.h"
-#include "models/key_sort.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -38,15 +37,8 @@ void LibraryIndex::OrdersAsRead::addPart(const QList<Reference> &rows)
     for (const Reference &reference : rows)
         entries.append(makeEntry(reference));
     const int first = m_rows;
-    const auto timeRun = [&](bool newest) {
-        std::vector<TimeItem> run(static_cast<size_t>(entries.size()));
-        for (int i = 0; i < entries.size(); ++i)
-            run[i] = { orderedKey(newest ? -entries[i].created : entries[i].created), first + i };
-        sortByKey(run);
-        return run;
-    };
-    addRun(m_newest, timeRun(true), std::less<TimeItem>());
-    addRun(m_oldest, timeRun(false), std::less<TimeItem>());
+    addRun(m_newest, sortedTimes(entries, true, first), std::less<TimeItem>());
+    addRun(m_oldest, sortedTimes(entries, false, first), std::less<TimeItem>());
 
     std::vector<TitleItem> titles;
     titles.reserve(static_cast<size_t>(entries.size()));
